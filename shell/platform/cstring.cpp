@@ -1,0 +1,169 @@
+#include "cstring.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+struct Header {
+    int length;
+    int capacity;  // bytes for characters, terminating NUL not counted
+};
+
+Header* header_of(char* data) noexcept
+{
+    return reinterpret_cast<Header*>(data) - 1;
+}
+
+// memcmp compares as unsigned bytes, which is the order strcmp gives.
+int compare_bytes(const char* a, std::size_t a_length, const char* b, std::size_t b_length) noexcept
+{
+    const int order = std::memcmp(a, b, std::min(a_length, b_length));
+    if (order != 0)
+        return order < 0 ? -1 : 1;
+    return a_length == b_length ? 0 : (a_length < b_length ? -1 : 1);
+}
+
+}  // namespace
+
+CString::CString(const char* text) : CString(text, text ? int(std::strlen(text)) : 0) {}
+
+CString::CString(const char* bytes, int length)
+{
+    Append(bytes, length);
+}
+
+CString::CString(const CString& other) : CString(other.data_, other.GetLength()) {}
+
+CString::CString(CString&& other) noexcept : data_(other.data_)
+{
+    other.data_ = nullptr;
+}
+
+CString::~CString()
+{
+    Empty();
+}
+
+CString& CString::operator=(const CString& other)
+{
+    if (this != &other) {
+        CString copy(other);
+        std::swap(data_, copy.data_);
+    }
+    return *this;
+}
+
+CString& CString::operator=(CString&& other) noexcept
+{
+    std::swap(data_, other.data_);
+    return *this;
+}
+
+CString& CString::operator=(const char* text)
+{
+    CString copy(text);
+    std::swap(data_, copy.data_);
+    return *this;
+}
+
+int CString::GetLength() const noexcept
+{
+    return data_ ? header_of(data_)->length : 0;
+}
+
+void CString::Empty() noexcept
+{
+    if (data_)
+        std::free(header_of(data_));
+    data_ = nullptr;
+}
+
+void CString::reserve(int capacity)
+{
+    void* block = std::realloc(data_ ? header_of(data_) : nullptr, sizeof(Header) + std::size_t(capacity) + 1);
+    if (!block)
+        throw std::bad_alloc();
+    Header* header = static_cast<Header*>(block);
+    if (!data_)
+        header->length = 0;
+    header->capacity = capacity;
+    data_ = reinterpret_cast<char*>(header + 1);
+}
+
+void CString::Append(const char* bytes, int length)
+{
+    if (length <= 0)
+        return;
+    const int old_length = GetLength();
+    const int needed = old_length + length;
+    if (!data_ || needed > header_of(data_)->capacity) {
+        // Appending a piece of ourselves: the block may move, so keep the offset.
+        const bool from_self = data_ && bytes >= data_ && bytes < data_ + old_length;
+        const std::ptrdiff_t offset = from_self ? bytes - data_ : 0;
+        // The first allocation is exact (most strings never grow); growth
+        // after that is geometric so that repeated appends stay linear.
+        reserve(data_ ? std::max(needed, old_length + old_length / 2) : needed);
+        if (from_self)
+            bytes = data_ + offset;
+    }
+    std::memmove(data_ + old_length, bytes, std::size_t(length));
+    header_of(data_)->length = needed;
+    data_[needed] = '\0';
+}
+
+CString& CString::operator+=(const char* text)
+{
+    if (text)
+        Append(text, int(std::strlen(text)));
+    return *this;
+}
+
+CString& CString::operator+=(const CString& other)
+{
+    Append(other.data_, other.GetLength());
+    return *this;
+}
+
+CString& CString::operator+=(char c)
+{
+    Append(&c, 1);
+    return *this;
+}
+
+CString CString::Right(int count) const
+{
+    const int length = GetLength();
+    if (count >= length)
+        return *this;
+    if (count <= 0)
+        return CString();
+    return CString(data_ + length - count, count);
+}
+
+int CString::Compare(const char* text) const noexcept
+{
+    const char* theirs = text ? text : "";
+    return compare_bytes(GetString(), std::size_t(GetLength()), theirs, std::strlen(theirs));
+}
+
+int CString::Compare(const CString& other) const noexcept
+{
+    return compare_bytes(GetString(), std::size_t(GetLength()), other.GetString(), std::size_t(other.GetLength()));
+}
+
+CString operator+(const CString& a, const char* b)
+{
+    CString result(a);
+    result += b;
+    return result;
+}
+
+CString operator+(const CString& a, const CString& b)
+{
+    CString result(a);
+    result += b;
+    return result;
+}

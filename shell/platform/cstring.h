@@ -1,0 +1,56 @@
+// CString: the growable 8-bit string of the dialogs and the programs' logic.
+// It holds bytes, not text: lengths and positions count bytes, nothing is
+// decoded, and a NUL byte may sit inside it. It is one pointer wide so that
+// structures holding many strings (a scanned tree) stay small: the length
+// and capacity live in a header in front of the characters.
+#pragma once
+
+#include "platform/win_types.h"
+
+class CString {
+public:
+    CString() noexcept = default;
+    CString(const char* text);
+    CString(const char* bytes, int length);
+    CString(const CString& other);
+    CString(CString&& other) noexcept;
+    ~CString();
+
+    CString& operator=(const CString& other);
+    CString& operator=(CString&& other) noexcept;
+    CString& operator=(const char* text);
+
+    int GetLength() const noexcept;
+    bool IsEmpty() const noexcept { return GetLength() == 0; }
+    void Empty() noexcept;
+
+    char GetAt(int index) const noexcept { return data_[index]; }
+    char operator[](int index) const noexcept { return data_[index]; }
+    // Always NUL-terminated, also when empty.
+    const char* GetString() const noexcept { return data_ ? data_ : ""; }
+    operator const char*() const noexcept { return GetString(); }
+
+    CString& operator+=(const char* text);
+    CString& operator+=(const CString& other);
+    CString& operator+=(char c);
+    void Append(const char* bytes, int length);
+
+    // The last count bytes, or the whole string when it is shorter.
+    CString Right(int count) const;
+
+    // Byte-wise, case-sensitive: 0 when equal, else the sign of the first
+    // difference (a prefix sorts first).
+    int Compare(const char* text) const noexcept;
+    int Compare(const CString& other) const noexcept;
+
+    friend bool operator==(const CString& a, const CString& b) noexcept { return a.Compare(b) == 0; }
+    friend bool operator==(const CString& a, const char* b) noexcept { return a.Compare(b) == 0; }
+
+private:
+    void reserve(int capacity);
+
+    char* data_ = nullptr;  // null for the empty string
+};
+
+CString operator+(const CString& a, const char* b);
+CString operator+(const CString& a, const CString& b);
