@@ -79,6 +79,9 @@ struct ResourceTable {
     std::span<const StringResource> strings;
     std::span<const IconGroup> icons;
     const VersionInfo* version;
+    // The program's reverse-DNS id: the name of its desktop entry, its icon
+    // and its metainfo, which it also gives the toolkit.
+    const char* desktop_id;
 
     // Null when the table has no such entry.
     const DialogTemplate* find_dialog(int id) const;
