@@ -1,0 +1,97 @@
+#include "tolvaruna_resources.h"
+
+namespace {
+
+#include "icon16.xpm"
+#include "icon32.xpm"
+
+constexpr WORD en_us = 0x0409;
+constexpr int default_charset = 1;
+
+// IDD_ABOUTBOX (100), classic form: its font carries no weight, italic or
+// character set, so those stand at their defaults.
+// Dialog style 0x80C800C0: WS_POPUP, WS_CAPTION, WS_SYSMENU, DS_MODALFRAME, DS_SETFONT.
+constexpr ControlTemplate about_controls[] = {
+    // class     number  text                     icon  x    y   cx   cy   style       ex_style
+    {"static",   -1,     nullptr,                 128,  11,  17, 20,  20,  0x50000003, 0},  // WS_CHILD|WS_VISIBLE|SS_ICON
+    {"static",   -1,     "Tolvaruna Version 1.0", 0,    40,  10, 119, 8,   0x50020080, 0},  // WS_CHILD|WS_VISIBLE|WS_GROUP|SS_LEFT|SS_NOPREFIX
+    {"static",   -1,     "Copyright (C) 2026",    0,    40,  25, 119, 8,   0x50020000, 0},  // WS_CHILD|WS_VISIBLE|WS_GROUP|SS_LEFT
+    {"button",   1,      "OK",                    0,    178, 7,  50,  14,  0x50030001, 0},  // IDOK: WS_CHILD|WS_VISIBLE|WS_GROUP|WS_TABSTOP|BS_DEFPUSHBUTTON
+};
+
+// IDD_TOLVARUNA_DIALOG (102), extended form. No OK or Cancel button and no
+// default push button; numbers 1005 and 1006 are left free on purpose.
+// Dialog style 0x90C800C0: WS_POPUP, WS_VISIBLE, WS_CAPTION, WS_SYSMENU, DS_MODALFRAME, DS_SETFONT;
+// extended style 0x00040000: WS_EX_APPWINDOW.
+constexpr ControlTemplate main_controls[] = {
+    // class     number  text                icon  x    y   cx   cy   style       ex_style
+    {"button",   1000,   "PRESS",            0,    81,  25, 57,  34,  0x50010000, 0},  // IDC_PRESS: WS_CHILD|WS_VISIBLE|WS_TABSTOP
+    {"edit",     1001,   nullptr,            0,    7,   67, 362, 202, 0x50B110C4, 0},  // IDC_TEXT: WS_CHILD|WS_VISIBLE|WS_BORDER|WS_VSCROLL|WS_HSCROLL|WS_TABSTOP
+                                                                                       //   |ES_MULTILINE|ES_AUTOVSCROLL|ES_AUTOHSCROLL|ES_WANTRETURN
+    {"button",   1002,   "Select Word File", 0,    7,   37, 69,  14,  0x50010000, 0},  // IDC_SELECT_WORD_FILE: WS_CHILD|WS_VISIBLE|WS_TABSTOP
+    {"edit",     1003,   nullptr,            0,    7,   17, 57,  14,  0x50810080, 0},  // IDC_MAX_NUMBER: WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|ES_AUTOHSCROLL
+    {"edit",     1004,   nullptr,            0,    144, 7,  57,  14,  0x50810880, 0},  // IDC_RESULT: as IDC_MAX_NUMBER plus ES_READONLY
+    {"static",   -1,     "Max Number",       0,    7,   7,  56,  9,   0x50020000, 0},  // WS_CHILD|WS_VISIBLE|WS_GROUP|SS_LEFT
+    {"edit",     1008,   nullptr,            0,    81,  7,  56,  15,  0x50810880, 0},  // IDC_SPARE: as IDC_MAX_NUMBER plus ES_READONLY
+};
+
+constexpr DialogTemplate dialogs[] = {
+    {.id = 100, .extended = false, .language = en_us, .style = 0x80C800C0, .ex_style = 0,
+     .x = 0, .y = 0, .cx = 235, .cy = 55, .caption = "About Tolvaruna",
+     .font_name = "MS Sans Serif", .point_size = 8, .weight = 0, .italic = false, .charset = default_charset,
+     .controls = about_controls},
+    {.id = 102, .extended = true, .language = en_us, .style = 0x90C800C0, .ex_style = 0x00040000,
+     .x = 0, .y = 0, .cx = 376, .cy = 276, .caption = "Tolvaruna",
+     .font_name = "Courier New", .point_size = 16, .weight = 0, .italic = false, .charset = default_charset,
+     .controls = main_controls},
+};
+
+constexpr StringResource strings[] = {
+    {101, "&About Tolvaruna..."},  // IDS_ABOUTBOX
+};
+
+constexpr IconImage mainframe_images[] = {
+    {32, 32, 16, tolvaruna_icon32_xpm},
+    {16, 16, 16, tolvaruna_icon16_xpm},
+};
+
+constexpr IconGroup icons[] = {
+    {128, mainframe_images},  // IDR_MAINFRAME
+};
+
+constexpr VersionString version_strings[] = {
+    {"CompanyName", ""},
+    {"FileDescription", "Tolvaruna MFC Application"},
+    {"FileVersion", "1, 0, 0, 1"},
+    {"InternalName", "Tolvaruna"},
+    {"LegalTrademarks", ""},
+    {"OriginalFilename", "Tolvaruna.EXE"},
+    {"ProductName", "Tolvaruna Application"},
+    {"ProductVersion", "1, 0, 0, 1"},
+};
+
+// Flags 0x1 mark a debug build, OS 0x4 32-bit Windows, type 0x1 an
+// application; the string block is "040904B0".
+constexpr VersionInfo version = {
+    .file_version = {1, 0, 0, 1},
+    .product_version = {1, 0, 0, 1},
+    .file_flags_mask = 0x3F,
+    .file_flags = 0x1,
+    .file_os = 0x4,
+    .file_type = 0x1,
+    .file_subtype = 0,
+    .language = en_us,
+    .code_page = 0x04B0,
+    .strings = version_strings,
+};
+
+}  // namespace
+
+// Constant-initialised, so it is complete before any static constructor runs.
+constinit const ResourceTable tolvaruna_resources = {
+    .dialogs = dialogs,
+    .strings = strings,
+    .icons = icons,
+    .version = &version,
+    .desktop_id = "org.fermeda.Tolvaruna",
+};
