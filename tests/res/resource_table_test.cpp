@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -99,6 +100,19 @@ TEST(ResourceTable, ControlNumbersAreUniquePerDialog)
                 }
             }
         }
+    }
+}
+
+// The desktop shows a window's icon only when the id the program gives the
+// toolkit names an installed desktop entry.
+TEST(ResourceTable, DesktopIdNamesTheProgramsPackagedFiles)
+{
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.name);
+        const std::filesystem::path dir = std::filesystem::path(RES_SOURCE_DIR) / program.name;
+        const std::string id = program.table.desktop_id;
+        EXPECT_TRUE(std::filesystem::exists(dir / (id + ".desktop")));
+        EXPECT_TRUE(std::filesystem::exists(dir / (id + ".metainfo.xml")));
     }
 }
 
