@@ -1,0 +1,167 @@
+#include "word_list_helpers.h"
+#include "word_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> chain_of(const char* word)
+{
+    std::vector<std::string> chain;
+    for (WordEntry* e = word_table[word_hash(word) & 0xFFF]; e; e = e->next)
+        chain.push_back(e->word);
+    return chain;
+}
+
+TEST(WordHash, GivesTheExactValues)
+{
+    struct Row {
+        const char* name;
+        const char* word;
+        WORD hash;
+    };
+    const Row rows[] = {
+        {"small-letter", "a", 194},
+        {"capital-letter", "A", 130},
+        {"last-letter", "z", 244},
+        {"high-byte-added-at-end", "ab", 586},
+        {"sum-wraps-at-16-bits", "zzzzzzzzzzzzzzzzzzzz", 11},
+        {"collision-ac", "ac", 588},
+        {"collision-ba", "ba", 588},
+        {"collision-02", "02", 293},
+        {"collision-10", "10", 293},
+        {"byte-above-0x7f-counts-negative", "\xE9", 209},
+        {"case-matters", "The", 1295},
+        {"hash-above-12-bits", "aZ0z00", 11163},
+        {"empty-word", "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(word_hash(row.word), row.hash);
+    }
+}
+
+TEST(CopyWord, ReturnsAnOwnCopyWithItsNul)
+{
+    const char word[] = "don't";
+    char* copy = copy_word(word);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, word);
+    EXPECT_STREQ(copy, word);
+    std::free(copy);
+}
+
+using WordSet = FreshWordSet;
+
+TEST_F(WordSet, OrdersByBucketThenNewestFirst)
+{
+    add_word("ac");
+    add_word("ba");
+    add_word("a");
+    build_word_list();
+    EXPECT_EQ(word_count, 3);
+    EXPECT_EQ(current_word_list(), (std::vector<std::string>{"a", "ba", "ac"}));
+    EXPECT_EQ(chain_of("ac"), (std::vector<std::string>{"ba", "ac"}));
+}
+
+TEST_F(WordSet, BucketIsTheLow12BitsOfTheHash)
+{
+    add_word("aaaz");    // hash 2971
+    add_word("aZ0z00");  // hash 11163, bucket 2971 too
+    EXPECT_EQ(chain_of("aaaz"), (std::vector<std::string>{"aZ0z00", "aaaz"}));
+}
+
+TEST_F(WordSet, RepeatedWordChangesNothing)
+{
+    add_word("ac");
+    add_word("ba");
+    add_word("a");
+    add_word("ac");
+    add_word("ba");
+    build_word_list();
+    EXPECT_EQ(word_count, 3);
+    EXPECT_EQ(chain_of("ac"), (std::vector<std::string>{"ba", "ac"}));
+    EXPECT_EQ(current_word_list(), (std::vector<std::string>{"a", "ba", "ac"}));
+}
+
+TEST_F(WordSet, CaseMakesTwoWords)
+{
+    add_word("The");
+    add_word("the");
+    EXPECT_EQ(word_count, 2);
+}
+
+TEST_F(WordSet, KeepsItsOwnCopy)
+{
+    char word[] = "kept";
+    add_word(word);
+    std::strcpy(word, "gone");
+    build_word_list();
+    EXPECT_EQ(current_word_list(), (std::vector<std::string>{"kept"}));
+}
+
+TEST_F(WordSet, RebuildOfEmptySetGivesZeroElements)
+{
+    build_word_list();
+    EXPECT_EQ(word_count, 0);
+    EXPECT_NE(word_list, nullptr);
+}
+
+TEST_F(WordSet, SecondRebuildGivesTheSameArray)
+{
+    for (const char* word : {"10", "02", "x", "ab"})
+        add_word(word);
+    build_word_list();
+    const std::vector<std::string> first = current_word_list();
+    char** const first_array = word_list;
+    build_word_list();
+    EXPECT_NE(word_list, first_array);
+    EXPECT_EQ(current_word_list(), first);
+}
+
+TEST_F(WordSet, ArrayLagsUntilTheRebuild)
+{
+    add_word("one");
+    build_word_list();
+    add_word("two");
+    EXPECT_EQ(word_count, 2);
+    EXPECT_EQ(word_list[0], std::string("one"));
+    build_word_list();
+    EXPECT_EQ(current_word_list(), reference_word_list({"one", "two"}));
+}
+
+// Many words, many repeats, colliding chains and index growth: the array must
+// be exactly what walking the plain chains gives.
+TEST_F(WordSet, MatchesThePlainChainsOnALargeRandomInput)
+{
+    std::mt19937 random(20261220);
+    std::uniform_int_distribution<int> letter(0, 5);  // a small alphabet: long chains, many repeats
+    std::uniform_int_distribution<int> length(1, 24);
+    std::vector<std::string> offered;
+    for (int i = 0; i < 300000; ++i) {
+        std::string word(std::size_t(length(random)), ' ');
+        for (char& c : word)
+            c = "az09-'"[letter(random)];
+        if (word.size() > 8 && i % 3 == 0)
+            word.resize(5);  // repeats of short words
+        offered.push_back(word);
+    }
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        add_word(offered[i].c_str());
+        if (i % 100000 == 99999)
+            build_word_list();
+    }
+    build_word_list();
+    const std::vector<std::string> expected = reference_word_list(offered);
+    EXPECT_EQ(word_count, int(expected.size()));
+    EXPECT_GT(expected.size(), 100000u);
+    EXPECT_EQ(current_word_list(), expected);
+}
+
+}  // namespace
