@@ -10,9 +10,6 @@
 
 namespace {
 
-// Big enough that the per-piece work vanishes, small enough to stay in cache.
-constexpr std::size_t PIECE_SIZE = std::size_t(1) << 20;
-
 constexpr std::array<bool, 256> make_word_chars()
 {
     std::array<bool, 256> table{};
@@ -69,9 +66,9 @@ void add_words(char* buffer, std::size_t length)
 // runs out; the buffer then still holds the kept bytes and one byte more.
 bool make_room(char*& buffer, std::size_t& capacity, std::size_t kept)
 {
-    if (capacity - kept >= PIECE_SIZE + 1)
+    if (capacity - kept >= WORD_FILE_PIECE + 1)
         return true;
-    const std::size_t grown = std::max(capacity * 2, kept + PIECE_SIZE + 1);
+    const std::size_t grown = std::max(capacity * 2, kept + WORD_FILE_PIECE + 1);
     char* moved = static_cast<char*>(std::realloc(buffer, grown));
     if (!moved)
         return false;
@@ -108,9 +105,9 @@ void load_word_file(std::FILE* file)
             }
             break;
         }
-        const std::size_t read = std::fread(buffer + kept, 1, PIECE_SIZE, file);
+        const std::size_t read = std::fread(buffer + kept, 1, WORD_FILE_PIECE, file);
         const std::size_t filled = kept + read;
-        if (read < PIECE_SIZE) {  // end of file or a read error
+        if (read < WORD_FILE_PIECE) {  // end of file or a read error
             buffer[filled] = '\0';
             add_words(buffer, filled);
             break;

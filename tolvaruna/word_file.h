@@ -10,6 +10,11 @@
 #include <cstddef>
 #include <cstdio>
 
+// The most load_word_file reads at once: big enough that the per-piece work
+// vanishes, small enough to stay in cache. A longer word is carried over as
+// many pieces as it spans.
+inline constexpr std::size_t WORD_FILE_PIECE = std::size_t(1) << 20;
+
 // The length of an open file in bytes; the file's position is unchanged.
 // -1 when the length cannot be found (a pipe) or does not fit 32 bits.
 LONG file_length(std::FILE* file);
