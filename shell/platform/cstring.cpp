@@ -91,6 +91,7 @@ void CString::reserve(int capacity)
         header->length = 0;
     header->capacity = capacity;
     data_ = reinterpret_cast<char*>(header + 1);
+    data_[header->length] = '\0';
 }
 
 void CString::Append(const char* bytes, int length)
@@ -112,6 +113,12 @@ void CString::Append(const char* bytes, int length)
     std::memmove(data_ + old_length, bytes, std::size_t(length));
     header_of(data_)->length = needed;
     data_[needed] = '\0';
+}
+
+void CString::Preallocate(int length)
+{
+    if (length > (data_ ? header_of(data_)->capacity : 0))
+        reserve(length);
 }
 
 CString& CString::operator+=(const char* text)

@@ -34,6 +34,9 @@ public:
     CString& operator+=(const CString& other);
     CString& operator+=(char c);
     void Append(const char* bytes, int length);
+    // Makes room for length bytes in one allocation, so that a string built
+    // from known pieces neither moves nor keeps spare capacity.
+    void Preallocate(int length);
 
     // The last count bytes, or the whole string when it is shorter.
     CString Right(int count) const;

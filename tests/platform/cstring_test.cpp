@@ -59,6 +59,21 @@ TEST(CString, AppendingFromItselfSurvivesReallocation)
     EXPECT_EQ(bytes_of(s.Right(4)), "3456");
 }
 
+TEST(CString, PreallocatedStringIsEmptyAndDoesNotMoveWhileFilled)
+{
+    CString s;
+    s.Preallocate(12);
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_STREQ(s.GetString(), "");
+    const char* block = s.GetString();
+    s += "/work/";
+    s += "a.txt!";
+    EXPECT_EQ(s.GetString(), block);
+    EXPECT_EQ(bytes_of(s), "/work/a.txt!");
+    s.Preallocate(4);  // never shrinks
+    EXPECT_EQ(bytes_of(s), "/work/a.txt!");
+}
+
 TEST(CString, CopiesAndMovesAreIndependent)
 {
     CString a("one");

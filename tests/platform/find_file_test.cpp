@@ -1,0 +1,148 @@
+#include "platform/find_file.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+    DWORD attributes;
+    std::uint64_t size;
+    dev_t device;
+    ino_t inode;
+};
+
+// Everything one listing reports, by name; a name reported twice fails.
+std::map<std::string, Entry> list(const std::string& directory)
+{
+    std::map<std::string, Entry> entries;
+    WIN32_FIND_DATA find_data;
+    HANDLE listing = FindFirstFileA(directory.c_str(), &find_data);
+    if (listing == INVALID_HANDLE_VALUE)
+        return entries;
+    do {
+        const Entry entry{find_data.dwFileAttributes,
+                          std::uint64_t(find_data.nFileSizeHigh) << 32 | find_data.nFileSizeLow, find_data.device,
+                          find_data.inode};
+        EXPECT_TRUE(entries.emplace(find_data.cFileName, entry).second) << find_data.cFileName;
+    } while (FindNextFileA(listing, &find_data));
+    EXPECT_TRUE(FindClose(listing));
+    return entries;
+}
+
+TEST(FindFile, ReportsEveryEntryButDotAndDotDot)
+{
+    TempDir dir;
+    write_file(dir / "three", "abc");
+    write_file(dir / "empty", "");
+    write_file(dir / ".hidden", "12345");
+    fs::create_directory(dir / "sub");
+    write_file(dir / "sub/inside", "not listed here");
+
+    const auto entries = list(dir.path());
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries.at("three").size, 3u);
+    EXPECT_EQ(entries.at("three").attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(entries.at("empty").size, 0u);
+    EXPECT_EQ(entries.at(".hidden").size, 5u);
+    EXPECT_EQ(entries.at("sub").attributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(FindFile, LinksReportWhatTheyLeadTo)
+{
+    TempDir dir;
+    write_file(dir / "target", "1234567");
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("target", dir / "to-file");
+    fs::create_symlink("folder", dir / "to-folder");
+    fs::create_symlink("nowhere", dir / "dangling");
+
+    const auto entries = list(dir.path());
+    struct stat folder;
+    ASSERT_EQ(stat((dir / "folder").c_str(), &folder), 0);
+    const struct {
+        const char* name;
+        const char* entry;
+        DWORD attributes;
+        std::uint64_t size;
+    } rows[] = {
+        {"link-to-file-has-target-size", "to-file", 0, 7},
+        {"link-to-folder-is-a-directory", "to-folder", FILE_ATTRIBUTE_DIRECTORY, 0},
+        {"dangling-link-is-empty-file", "dangling", 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(entries.count(row.entry), 1u);
+        EXPECT_EQ(entries.at(row.entry).attributes, row.attributes);
+        EXPECT_EQ(entries.at(row.entry).size, row.size);
+    }
+    EXPECT_EQ(entries.at("to-folder").device, folder.st_dev);
+    EXPECT_EQ(entries.at("to-folder").inode, folder.st_ino);
+    EXPECT_EQ(entries.at("folder").inode, folder.st_ino);
+}
+
+TEST(FindFile, SplitsSizesBeyondFourGigabytes)
+{
+    TempDir dir;
+    write_sparse_file(dir / "big", 5'000'000'000);
+    WIN32_FIND_DATA find_data;
+    HANDLE listing = FindFirstFileA(dir.path().c_str(), &find_data);
+    ASSERT_NE(listing, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(find_data.nFileSizeHigh, 1u);
+    EXPECT_EQ(find_data.nFileSizeLow, 705'032'704u);
+    EXPECT_FALSE(FindNextFileA(listing, &find_data));
+    FindClose(listing);
+}
+
+TEST(FindFile, ReportsEachEntryOfALargeDirectoryOnce)
+{
+    TempDir dir;
+    for (int i = 0; i < 3000; ++i)
+        write_file(dir / (std::to_string(i) + ".f"), "");
+    EXPECT_EQ(list(dir.path()).size(), 3000u);
+}
+
+TEST(FindFile, FailsWhenNothingCanBeListed)
+{
+    TempDir dir;
+    write_file(dir / "plain", "x");
+    fs::create_directory(dir / "empty");
+    const struct {
+        const char* name;
+        std::string path;
+    } rows[] = {
+        {"missing-directory", dir / "missing"},
+        {"a-file-is-no-directory", dir / "plain"},
+        {"empty-directory-has-no-first-entry", dir / "empty"},
+        {"path-longer-than-the-system-takes", "/" + std::string(5000, 'a')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WIN32_FIND_DATA find_data;
+        EXPECT_EQ(FindFirstFileA(row.path.c_str(), &find_data), INVALID_HANDLE_VALUE);
+    }
+}
+
+TEST(FindFile, UnreadableDirectoryCannotBeListed)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every directory";
+    TempDir dir;
+    fs::create_directory(dir / "closed");
+    write_file(dir / "closed/inside", "x");
+    fs::permissions(dir / "closed", fs::perms::none);
+    WIN32_FIND_DATA find_data;
+    EXPECT_EQ(FindFirstFileA((dir / "closed").c_str(), &find_data), INVALID_HANDLE_VALUE);
+    fs::permissions(dir / "closed", fs::perms::owner_all);
+}
+
+}  // namespace
