@@ -20,6 +20,10 @@ public:
     {
     }
 
+    // Stops the exchange: UpdateData returns FALSE. The caller has told the
+    // user why and moved the focus.
+    [[noreturn]] void Fail();
+
     BOOL m_bSaveAndValidate;  // TRUE: controls into fields
     CDialog* m_pDlgWnd;
 };

@@ -60,11 +60,14 @@ public:
     virtual void set_control_text(int id, const CString& bytes) = 0;
     virtual void focus_control(int id) = 0;
 
-    // The system menu: the standard entries, then the appended ones.
+    // The system menu (WS_SYSMENU): the standard entries, then the appended
+    // ones.
+    virtual bool has_system_menu() const = 0;
     virtual void append_menu_item(bool separator, UINT command, const char* text) = 0;
     virtual void reset_system_menu() = 0;
 
-    virtual void set_icon(HICON icon, bool big) = 0;
+    // Returns the icon of that size it replaces.
+    virtual HICON set_icon(HICON icon, bool big) = 0;
     virtual bool is_minimized() const = 0;
     virtual void minimize() = 0;
     // The client area's size in pixels.

@@ -1,0 +1,21 @@
+// QtRenderer: dialogs as Qt Widgets. It owns the QApplication for its
+// lifetime (or uses the one a test made first).
+#pragma once
+
+#include <QApplication>
+#include <memory>
+
+#include "renderer.h"
+
+class QtRenderer final : public Renderer {
+public:
+    QtRenderer(int& argc, char** argv, const char* app_name, const char* desktop_id);
+
+    std::unique_ptr<WindowPeer> create_dialog(const DialogTemplate& dialog, HINSTANCE resources, WindowEvents& events,
+                                              WindowPeer* owner) override;
+    void message_box(const char* caption, const char* text, WindowPeer* owner) override;
+    std::optional<std::string> open_file(const OpenFileRequest& request, WindowPeer* owner) override;
+
+private:
+    std::unique_ptr<QApplication> application_;
+};

@@ -1,0 +1,22 @@
+// The text an edit box shows for the bytes it is handed, and the bytes the
+// text a user typed stands for. Boxes may be handed any bytes (raw file
+// data): the shown text keeps every byte visible and in its place, so that
+// no byte can hide or reorder what follows it. Showing is one-way: the
+// original bytes are kept by the box, not recovered from what it shows.
+#pragma once
+
+#include <string>
+
+#include "platform/cstring.h"
+
+// UTF-8 for bytes: valid UTF-8 as itself; each byte of an invalid or cut
+// sequence as U+FFFD; control characters, DEL and C1 controls as visible
+// symbols (C0 and DEL from the Control Pictures block, C1 as their hex code
+// in angle quotes); bidirectional controls as their short name in angle
+// quotes. In a multi-line box "\r\n", "\n" and a lone "\r" become "\n" and
+// a tab stays a tab; a single-line box shows them as symbols too.
+std::string shown_text(const char* bytes, int length, bool multi_line);
+
+// The bytes of text typed into a box: its UTF-8, with a multi-line box's
+// "\n" between lines written as "\r\n".
+CString typed_bytes(const std::string& utf8, bool multi_line);

@@ -1,0 +1,99 @@
+#include "win_app.h"
+
+#include "active_window.h"
+#include "renderer.h"
+
+namespace {
+
+CWinApp* the_app = nullptr;
+HINSTANCE resources_in_use = nullptr;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+    ON_COMMAND(ID_HELP, &CWinApp::OnHelp)  // void OnHelp()
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(const char* lpszAppName) : m_pszAppName(lpszAppName ? lpszAppName : "")
+{
+    the_app = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (the_app == this)
+        the_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
+
+BOOL CWinApp::OnIdle(LONG)
+{
+    return FALSE;
+}
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const
+{
+    return resources_in_use ? resources_in_use->find_icon(int(nIDResource)) : nullptr;
+}
+
+void CWinApp::OnHelp() {}
+
+// The framework has no windows of its own beyond modal dialogs, so when
+// InitInstance returns TRUE there is nothing a message loop could serve: the
+// program ends either way.
+int AfxWinMain(HINSTANCE resources, int argc, char** argv)
+{
+    AfxSetResourceHandle(resources);
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 1;
+    RendererSession session(argc, argv, app->m_pszAppName, resources ? resources->desktop_id : nullptr);
+    app->InitInstance();
+    return 0;
+}
+
+void AfxEnableControlContainer(void*) {}
+
+CWinApp* AfxGetApp()
+{
+    return the_app;
+}
+
+void AfxSetResourceHandle(HINSTANCE resources)
+{
+    resources_in_use = resources;
+}
+
+HINSTANCE AfxGetResourceHandle()
+{
+    return resources_in_use;
+}
+
+BOOL AfxLoadString(UINT nID, CString& out)
+{
+    const char* text = resources_in_use ? resources_in_use->find_string(int(nID)) : nullptr;
+    out = text ? text : "";
+    return text != nullptr;
+}
+
+int AfxMessageBox(const char* lpszText)
+{
+    const char* caption = the_app ? the_app->m_pszAppName : "";
+    renderer().message_box(caption, lpszText ? lpszText : "", active_window_peer());
+    return IDOK;
+}
+
+int GetSystemMetrics(int nIndex)
+{
+    switch (nIndex) {
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    default:
+        return 0;
+    }
+}
