@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 // An explicit QT_QPA_PLATFORM, or WAYLAND_DISPLAY, or DISPLAY, set and not
 // empty (an empty DISPLAY names no display).

@@ -317,6 +317,12 @@ QWidget* QtDialogWindow::control_widget(int id) const
     return control ? control->widget : nullptr;
 }
 
+int QtDialogWindow::id_of(const QWidget* widget) const
+{
+    const Control* control = control_of(widget);
+    return control && control->id != -1 ? control->id : 0;
+}
+
 bool QtDialogWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType())

@@ -34,6 +34,8 @@ public:
     // The control's widget for a number of the template, else null (the
     // test driver finds controls by number through this).
     QWidget* control_widget(int id) const;
+    // The number of the control the widget is, else 0.
+    int id_of(const QWidget* widget) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -37,6 +37,8 @@ public:
     explicit ModalWindow(QWidget* window) : window_(window) {}
 
     std::string caption() const;
+    // Still shown (not ended, not closed).
+    bool is_open() const;
 
     // Dialog controls, by number. text: what the control shows, as UTF-8
     // (an edit box's lines joined by "\n").
@@ -48,8 +50,7 @@ public:
     // The control number of the focused control; 0 when the focus is
     // elsewhere or on a control without a number.
     int focused_id() const;
-    // The number of the next control Tab gives the focus to, read from the
-    // window's tab chain starting at the focused control.
+    // A key pressed on the focused control.
     void key(Key key);
     // The title bar's close box.
     void close_box();
@@ -81,7 +82,8 @@ private:
 
 // Queues a script for the next modal window that opens.
 void on_next_modal(std::function<void(ModalWindow&)> script);
-// Scripts queued but not run yet (a test checks it is 0 at its end).
+// The scripts queued but not run yet, which are dropped (a test checks for 0
+// at its end, so a window that never opened fails it).
 int pending_scripts();
 
 // A test binary's main: the offscreen platform, a renderer session, then

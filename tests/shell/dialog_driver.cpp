@@ -1,0 +1,351 @@
+#include "dialog_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <algorithm>
+#include <deque>
+
+#include "qt_dialog_window.h"
+#include "renderer.h"
+
+namespace dialog_driver {
+
+namespace {
+
+std::deque<std::function<void(ModalWindow&)>> scripts;
+std::vector<QPointer<QWidget>> seen;
+bool polling = false;
+
+QWidget* control(QWidget* window, int id)
+{
+    auto* dialog = dynamic_cast<QtDialogWindow*>(window);
+    QWidget* widget = dialog ? dialog->control_widget(id) : nullptr;
+    if (!widget)
+        ADD_FAILURE() << "no control " << id << " in \"" << window->windowTitle().toStdString() << '"';
+    return widget;
+}
+
+void cancel(QWidget* window)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+}
+
+bool was_seen(QWidget* window)
+{
+    seen.erase(std::remove_if(seen.begin(), seen.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
+               seen.end());
+    return std::any_of(seen.begin(), seen.end(), [&](const QPointer<QWidget>& w) { return w == window; });
+}
+
+// One poll for a new modal window. The next poll is queued before a script
+// runs, so it fires inside the modal runs that the script starts.
+void poll()
+{
+    QTimer::singleShot(5, poll);
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window || !window->isVisible() || was_seen(window))
+        return;
+    seen.emplace_back(window);
+    if (scripts.empty()) {
+        ADD_FAILURE() << "a modal window opened with no script: \"" << window->windowTitle().toStdString() << '"';
+        cancel(window);
+        return;
+    }
+    auto script = std::move(scripts.front());
+    scripts.pop_front();
+    if (!QTest::qWaitForWindowActive(window, 2000))
+        ADD_FAILURE() << "modal window never became active";
+    QPointer<QWidget> guard(window);
+    ModalWindow modal(window);
+    script(modal);
+    QCoreApplication::processEvents();
+    if (guard && guard->isVisible()) {
+        ADD_FAILURE() << "the script left \"" << guard->windowTitle().toStdString() << "\" open";
+        cancel(guard);
+    }
+}
+
+QWidget* focus_target(QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == window ? focus : window;
+}
+
+void type_into(QWidget* widget, const QString& text)
+{
+    QString pending;
+    auto commit = [&] {
+        if (pending.isEmpty())
+            return;
+        // Text beyond ASCII arrives the way an input method delivers it.
+        QInputMethodEvent event;
+        event.setCommitString(pending);
+        QApplication::sendEvent(widget, &event);
+        pending.clear();
+    };
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            pending += c;
+            continue;
+        }
+        commit();
+        if (c == u'\n')
+            QTest::keyClick(widget, Qt::Key_Return);
+        else
+            QTest::keyClicks(widget, QString(c));
+    }
+    commit();
+}
+
+QMenu* open_system_menu(QWidget* window, std::function<void(QMenu*)> act)
+{
+    QMenu* found = nullptr;
+    // The menu runs its own loop: look for it from inside.
+    QTimer::singleShot(20, [&] {
+        found = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (found)
+            act(found);
+    });
+    QTest::keyClick(focus_target(window), Qt::Key_Space, Qt::AltModifier);
+    if (!found)
+        ADD_FAILURE() << "Alt+Space opened no system menu";
+    return found;
+}
+
+}  // namespace
+
+std::string ModalWindow::caption() const
+{
+    return window_->windowTitle().toStdString();
+}
+
+bool ModalWindow::is_open() const
+{
+    return window_->isVisible();
+}
+
+std::string ModalWindow::text(int id) const
+{
+    QWidget* widget = control(window_, id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text().toStdString();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+        return edit->toPlainText().toStdString();
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        return button->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text().toStdString();
+    return {};
+}
+
+void ModalWindow::type_text(int id, const std::string& utf8)
+{
+    QWidget* widget = control(window_, id);
+    if (!widget)
+        return;
+    widget->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    type_into(widget, QString::fromStdString(utf8));
+}
+
+void ModalWindow::click(int id)
+{
+    if (QWidget* widget = control(window_, id))
+        QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+bool ModalWindow::is_visible(int id) const
+{
+    QWidget* widget = control(window_, id);
+    return widget && widget->isVisible();
+}
+
+int ModalWindow::focused_id() const
+{
+    auto* dialog = dynamic_cast<QtDialogWindow*>(window_);
+    return dialog ? dialog->id_of(QApplication::focusWidget()) : 0;
+}
+
+void ModalWindow::key(Key key)
+{
+    QWidget* target = focus_target(window_);
+    switch (key) {
+    case Key::Enter: QTest::keyClick(target, Qt::Key_Return); break;
+    case Key::Escape: QTest::keyClick(target, Qt::Key_Escape); break;
+    case Key::Tab: QTest::keyClick(target, Qt::Key_Tab); break;
+    case Key::BackTab: QTest::keyClick(target, Qt::Key_Backtab, Qt::ShiftModifier); break;
+    case Key::Space: QTest::keyClick(target, Qt::Key_Space); break;
+    case Key::AltSpace: QTest::keyClick(target, Qt::Key_Space, Qt::AltModifier); break;
+    case Key::Down: QTest::keyClick(target, Qt::Key_Down); break;
+    case Key::Up: QTest::keyClick(target, Qt::Key_Up); break;
+    }
+}
+
+void ModalWindow::close_box()
+{
+    window_->close();
+}
+
+std::vector<std::string> ModalWindow::system_menu_entries()
+{
+    std::vector<std::string> entries;
+    open_system_menu(window_, [&](QMenu* menu) {
+        for (const QAction* action : menu->actions())
+            entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        menu->close();
+    });
+    return entries;
+}
+
+void ModalWindow::choose_system_menu(const std::string& text)
+{
+    open_system_menu(window_, [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->text().toStdString() == text) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no system menu entry \"" << text << '"';
+        menu->close();
+    });
+}
+
+bool ModalWindow::save_png(const std::string& path) const
+{
+    return window_->grab().save(QString::fromStdString(path), "PNG");
+}
+
+std::string ModalWindow::message() const
+{
+    auto* box = qobject_cast<QMessageBox*>(window_);
+    if (!box)
+        ADD_FAILURE() << "not a message box: \"" << caption() << '"';
+    return box ? box->text().toStdString() : std::string();
+}
+
+void ModalWindow::press_ok()
+{
+    auto* box = qobject_cast<QMessageBox*>(window_);
+    if (!box) {
+        ADD_FAILURE() << "not a message box: \"" << caption() << '"';
+        return;
+    }
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+}
+
+namespace {
+
+QFileDialog* file_dialog(QWidget* window)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    if (!dialog)
+        ADD_FAILURE() << "not a file dialog: \"" << window->windowTitle().toStdString() << '"';
+    return dialog;
+}
+
+}  // namespace
+
+std::string ModalWindow::directory() const
+{
+    QFileDialog* dialog = file_dialog(window_);
+    return dialog ? dialog->directory().absolutePath().toStdString() : std::string();
+}
+
+std::vector<std::string> ModalWindow::filters() const
+{
+    std::vector<std::string> shown;
+    QFileDialog* dialog = file_dialog(window_);
+    if (auto* combo = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")) : nullptr) {
+        for (int i = 0; i < combo->count(); ++i)
+            shown.push_back(combo->itemText(i).toStdString());
+    }
+    return shown;
+}
+
+std::string ModalWindow::selected_filter() const
+{
+    QFileDialog* dialog = file_dialog(window_);
+    auto* combo = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")) : nullptr;
+    return combo ? combo->currentText().toStdString() : std::string();
+}
+
+std::vector<std::string> ModalWindow::listed_files() const
+{
+    std::vector<std::string> names;
+    QFileDialog* dialog = file_dialog(window_);
+    auto* view = dialog ? dialog->findChild<QAbstractItemView*>(QStringLiteral("listView")) : nullptr;
+    if (!view)
+        return names;
+    // The file system model fills in from a thread of its own.
+    auto rows = [&] { return view->model()->rowCount(view->rootIndex()); };
+    static_cast<void>(QTest::qWaitFor([&] { return rows() > 0; }, 3000));
+    QTest::qWait(100);
+    for (int row = 0; row < rows(); ++row) {
+        const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+        names.push_back(index.data().toString().toStdString());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ModalWindow::choose_file(const std::string& path)
+{
+    QFileDialog* dialog = file_dialog(window_);
+    auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (!name) {
+        ADD_FAILURE() << "file dialog without a name box";
+        return;
+    }
+    name->setText(QString::fromStdString(path));
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+void ModalWindow::cancel()
+{
+    if (QFileDialog* dialog = file_dialog(window_))
+        dialog->reject();
+}
+
+void on_next_modal(std::function<void(ModalWindow&)> script)
+{
+    scripts.push_back(std::move(script));
+    if (!polling) {
+        polling = true;
+        QTimer::singleShot(0, poll);
+    }
+}
+
+int pending_scripts()
+{
+    const int pending = int(scripts.size());
+    scripts.clear();
+    return pending;
+}
+
+int run_all_tests(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    RendererSession session(argc, argv, "shell tests");
+    return RUN_ALL_TESTS();
+}
+
+}  // namespace dialog_driver

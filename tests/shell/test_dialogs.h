@@ -1,0 +1,53 @@
+// Dialogs and resources the widget tests run: a stand-in for the drawer's
+// main dialog on its real template 102 (the drawer's fields and exchange, a
+// press counter instead of the draw), and a small resource table of the
+// tests' own for cases the programs' templates do not have.
+#pragma once
+
+#include <functional>
+
+#include "main_dialog.h"
+
+inline constexpr int IDC_PRESS = 1000;
+inline constexpr int IDC_TEXT = 1001;
+inline constexpr int IDC_SELECT_WORD_FILE = 1002;
+inline constexpr int IDC_MAX_NUMBER = 1003;
+inline constexpr int IDC_RESULT = 1004;
+inline constexpr int IDC_SPARE = 1008;
+
+class DrawerTemplateDialog : public MainDialog {
+public:
+    explicit DrawerTemplateDialog(UINT nIDTemplate = 102) : MainDialog(nIDTemplate) {}
+
+    CString m_text;
+    int m_maxNumber = 100109;
+    int m_result = 1;
+
+    int presses = 0;
+    std::function<void(DrawerTemplateDialog&)> on_press;
+
+    HICON icon() const { return m_hIcon; }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnPress();
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The tests' own table: the About box (100) with one OK button, no string
+// 101, the drawer's icon group 128, and
+//  200: a multi-line box without ES_WANTRETURN (10), a line box (11) and a
+//       default button 12 "Go", no OK button;
+//  201: no controls at all (the minimized icon's background stays plain).
+extern const ResourceTable test_resources;
+
+// Makes the table current for one test's lifetime.
+class UsingResources {
+public:
+    explicit UsingResources(HINSTANCE resources) : previous_(AfxGetResourceHandle()) { AfxSetResourceHandle(resources); }
+    ~UsingResources() { AfxSetResourceHandle(previous_); }
+
+private:
+    HINSTANCE previous_;
+};
