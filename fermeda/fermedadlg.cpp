@@ -1,0 +1,43 @@
+#include "fermedadlg.h"
+
+#include "file_tree.h"
+#include "platform/current_directory.h"
+#include "platform/perf_counter.h"
+
+CFermedaDlg::CFermedaDlg(CWnd* pParent) : MainDialog(IDD_FERMEDA_DIALOG, pParent)
+{
+    m_text = "";
+}
+
+BOOL CFermedaDlg::UpdateData(BOOL bSaveAndValidate)
+{
+    return MainDialog::UpdateData(bSaveAndValidate);
+}
+
+void CFermedaDlg::DoDataExchange(CDataExchange* pDX)
+{
+    MainDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_EXCERPT, m_text);
+}
+
+// The window chores and the icon handlers are MainDialog's.
+BEGIN_MESSAGE_MAP(CFermedaDlg, MainDialog)
+END_MESSAGE_MAP()
+
+BOOL CFermedaDlg::OnInitDialog()
+{
+    // The moment of the start decides, before any other work takes time.
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    double position = start_position(count.QuadPart);
+
+    MainDialog::OnInitDialog();
+
+    // Lives only for this call: its destructor frees the whole tree.
+    FileNode tree_root(nullptr);
+    GetCurrentDirectoryA(PATH_BUFFER_SIZE, current_dir);
+    const double total = scan_directory(current_dir, &tree_root);
+    position = reduce_position(position, total);
+    show_excerpt_at(&tree_root, position);
+    return TRUE;
+}

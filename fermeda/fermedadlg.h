@@ -1,0 +1,31 @@
+// CFermedaDlg: fermeda's main and only window. All of the program's work
+// happens while it initialises: it reads the counter, scans the working
+// directory and shows the chosen excerpt in its edit box before the window
+// appears. Afterwards it only shows the text; it handles no button or key of
+// its own (the framework's defaults close it) and never reads the box back.
+// The scan and the excerpt walk are the core's (file_tree.h, excerpt.h).
+#pragma once
+
+#include "excerpt.h"
+#include "main_dialog.h"
+
+inline constexpr UINT IDD_FERMEDA_DIALOG = 102;
+inline constexpr int IDC_EXCERPT = 1000;
+
+// The excerpt walk writes into m_text and refreshes the box through
+// ExcerptView, which is how it reaches this dialog through main_dlg.
+class CFermedaDlg : public MainDialog, public ExcerptView {
+public:
+    explicit CFermedaDlg(CWnd* pParent = nullptr);
+
+    // One definition for both bases: the walk's refresh is the dialog's own
+    // data exchange.
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE) override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    // Counter first, then the base initialisation, then scan and walk.
+    BOOL OnInitDialog() override;
+
+    DECLARE_MESSAGE_MAP()
+};

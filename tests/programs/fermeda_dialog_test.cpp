@@ -1,0 +1,226 @@
+// fermeda's main dialog and start routine on real widgets, headless: what the
+// window shows when it opens in a fixture directory, and how it closes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "dialog_driver.h"
+#include "fermeda.h"
+#include "fermeda_resources.h"
+#include "fermedadlg.h"
+#include "temp_dir.h"
+#include "working_directory.h"
+
+using dialog_driver::Key;
+using dialog_driver::ModalWindow;
+using dialog_driver::on_next_modal;
+
+namespace {
+
+// Lines of equal length with distinct numbers: any 40 bytes of it occur once,
+// so an excerpt's offset is known from its bytes.
+std::string numbered_lines(int count)
+{
+    std::string text;
+    char line[64];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(line, sizeof line, "excerpt fixture line %07d\n", i);
+        text += line;
+    }
+    return text;
+}
+
+// The box's text for a field: lines joined by "\n" instead of "\r\n".
+std::string as_shown(const std::string& field)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\r' && i + 1 < field.size() && field[i + 1] == '\n')
+            continue;
+        shown += field[i];
+    }
+    return shown;
+}
+
+class FermedaDialog : public ::testing::Test {
+protected:
+    void SetUp() override { AfxSetResourceHandle(&fermeda_resources); }
+    void TearDown() override
+    {
+        main_dlg = nullptr;
+        EXPECT_EQ(dialog_driver::pending_scripts(), 0);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(FermedaDialog, StartRoutineOpensShowingPathEmptyLineAndExcerpt)
+{
+    // Nearly every byte in one file, so a position on a file boundary (which
+    // shows nothing) is a chance of about one in 10^7.
+    const std::string big = numbered_lines(20000);
+    std::filesystem::create_directory(dir / "sub");
+    write_file(dir / "big.txt", big);
+    write_file(dir / "sub/small.txt", "small\n");
+    WorkingDirectory cwd(dir.path());
+    // As the working directory reports it.
+    const std::string root = std::filesystem::canonical(dir.path()).string();
+
+    std::string caption, shown;
+    int focused = 0;
+    on_next_modal([&](ModalWindow& w) {
+        caption = w.caption();
+        shown = w.text(IDC_EXCERPT);
+        focused = w.focused_id();
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(theApp.InitInstance(), FALSE);
+
+    ASSERT_NE(main_dlg, nullptr);
+    auto* dlg = static_cast<CFermedaDlg*>(main_dlg);
+    EXPECT_EQ(theApp.m_pMainWnd, dlg);
+    const std::string text(dlg->m_text.GetString(), std::size_t(dlg->m_text.GetLength()));
+    EXPECT_EQ(caption, "Fermeda");
+    EXPECT_EQ(focused, IDOK);
+    EXPECT_EQ(shown, as_shown(text));
+
+    const std::size_t break_at = text.find("\r\n\r\n");
+    ASSERT_NE(break_at, std::string::npos) << "no empty line after the path: " << text;
+    const std::string path = text.substr(0, break_at);
+    const std::string excerpt = text.substr(break_at + 4);
+    ASSERT_TRUE(path == root + "/big.txt" || path == root + "/sub/small.txt") << path;
+    const std::string content = path == root + "/big.txt" ? big : std::string("small\n");
+    ASSERT_FALSE(excerpt.empty());
+    // The excerpt runs from its position for 511 bytes, or to the end of the
+    // file (one byte short when the position lies inside the last byte).
+    const std::size_t offset = excerpt.size() == 511 ? content.find(excerpt) : content.rfind(excerpt);
+    ASSERT_NE(offset, std::string::npos) << "not bytes of " << path << ": " << excerpt;
+    if (excerpt.size() < 511) {
+        EXPECT_LE(content.size() - offset - excerpt.size(), 1u) << "short excerpt before the end at " << offset;
+    }
+
+    delete dlg;
+}
+
+TEST_F(FermedaDialog, OpensEmptyWhenThereIsNothingToShow)
+{
+    struct Row {
+        const char* name;
+        void (*make)(const TempDir& dir);
+    };
+    const Row rows[] = {
+        {"empty-directory", [](const TempDir&) {}},
+        {"only-empty-files-and-directories",
+         [](const TempDir& dir) {
+             write_file(dir / "empty.txt", "");
+             std::filesystem::create_directory(dir / "nothing");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir fixture;
+        row.make(fixture);
+        WorkingDirectory cwd(fixture.path());
+        CFermedaDlg dlg;
+        main_dlg = &dlg;
+        std::string shown = "unread";
+        on_next_modal([&](ModalWindow& w) {
+            shown = w.text(IDC_EXCERPT);
+            w.key(Key::Escape);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(shown, "");
+        EXPECT_TRUE(dlg.m_text.IsEmpty());
+    }
+}
+
+// Root reads every file; CTest runs this once more as an unprivileged user.
+TEST_F(FermedaDialog, OpensEmptyWhenTheChosenFileDoesNotOpen)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root opens unreadable files";
+    write_file(dir / "locked.txt", numbered_lines(100));
+    std::filesystem::permissions(dir / "locked.txt", std::filesystem::perms::none);
+    WorkingDirectory cwd(dir.path());
+    CFermedaDlg dlg;
+    main_dlg = &dlg;
+    std::string shown = "unread";
+    on_next_modal([&](ModalWindow& w) {
+        shown = w.text(IDC_EXCERPT);
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, "");
+    EXPECT_TRUE(dlg.m_text.IsEmpty());
+}
+
+TEST_F(FermedaDialog, EnterInTheBoxAddsALineAndTheEditChangesNothing)
+{
+    write_file(dir / "words.txt", numbered_lines(1000));
+    WorkingDirectory cwd(dir.path());
+    CFermedaDlg dlg;
+    main_dlg = &dlg;
+    std::string shown;
+    on_next_modal([&](ModalWindow& w) {
+        w.type_text(IDC_EXCERPT, "edited\nby hand");
+        shown = w.text(IDC_EXCERPT);
+        w.key(Key::Escape);
+    });
+    const CString before_run = dlg.m_text;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, "edited\nby hand");
+    // The walk filled the field while the dialog initialised; the edit never
+    // reached it.
+    EXPECT_TRUE(before_run.IsEmpty());
+    const std::string path = std::filesystem::canonical(dir / "words.txt").string();
+    EXPECT_EQ(std::string(dlg.m_text.GetString()).rfind(path + "\r\n\r\n", 0), 0u) << dlg.m_text.GetString();
+}
+
+TEST_F(FermedaDialog, EnterOnOkEscapeAndCloseBoxEndTheDialog)
+{
+    struct Row {
+        const char* name;
+        void (*close)(ModalWindow& w);
+        INT_PTR result;
+    };
+    const Row rows[] = {
+        {"enter-on-the-focused-ok-button", [](ModalWindow& w) { w.key(Key::Enter); }, IDOK},
+        {"escape", [](ModalWindow& w) { w.key(Key::Escape); }, IDCANCEL},
+        {"close-box", [](ModalWindow& w) { w.close_box(); }, IDCANCEL},
+    };
+    WorkingDirectory cwd(dir.path());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFermedaDlg dlg;
+        main_dlg = &dlg;
+        on_next_modal([&](ModalWindow& w) { row.close(w); });
+        EXPECT_EQ(dlg.DoModal(), row.result);
+    }
+}
+
+TEST_F(FermedaDialog, SystemMenuOpensTheAboutBox)
+{
+    WorkingDirectory cwd(dir.path());
+    CFermedaDlg dlg;
+    main_dlg = &dlg;
+    std::vector<std::string> entries;
+    std::string about_caption;
+    on_next_modal([&](ModalWindow& w) {
+        entries = w.system_menu_entries();
+        on_next_modal([&](ModalWindow& about) {
+            about_caption = about.caption();
+            about.key(Key::Escape);
+        });
+        w.choose_system_menu(entries.empty() ? "" : entries.back());
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2], "-");
+    EXPECT_EQ(entries.back(), "&About Fermeda...");
+    EXPECT_EQ(about_caption, "About Fermeda");
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# End to end: the real tolvaruna on a real X server without a window manager.
+# A press after entering 20 gives a number from 1 to 20; a word file chosen in
+# the file-open dialog gives words of that file; Escape ends it with status 0.
+# Usage: tolvaruna_e2e.sh TOLVARUNA_BINARY ARTIFACT_DIR
+set -euo pipefail
+if [ -z "${E2E_UNDER_XVFB:-}" ]; then
+    exec env E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+binary=$1
+artifacts=$2
+source "$(dirname "$0")/x11_driver.sh"
+
+fixture=$(mktemp -d)
+trap 'rm -rf "$fixture"' EXIT
+printf 'apple banana, cherry\ndate-plum elderberry\n(fig) apple\n' > "$fixture/words.txt"
+printf 'not offered\n' > "$fixture/other.dat"
+words=" apple banana cherry date-plum elderberry fig "
+
+# Centres of the controls in the template's dialog units (376 x 276).
+click() {
+    case $1 in
+        max-number) click_at_units "$window" 35 24 376 276 ;;
+        press) click_at_units "$window" 109 42 376 276 ;;
+        result) click_at_units "$window" 172 14 376 276 ;;
+        select-word-file) click_at_units "$window" 41 44 376 276 ;;
+        text) click_at_units "$window" 188 168 376 276 ;;
+    esac
+}
+
+cd "$fixture"
+unset QT_QPA_PLATFORM
+"$binary" &
+pid=$!
+window=$(find_window '^Tolvaruna$')
+focus_window "$window"
+mkdir -p "$artifacts"
+
+click max-number
+xdotool key ctrl+a
+xdotool type 20
+for press in 1 2 3 4 5; do
+    click press
+    click result
+    result=$(copy_focused_text)
+    [[ $result =~ ^[0-9]+$ ]] && [ "$result" -ge 1 ] && [ "$result" -le 20 ] ||
+        fail "press $press after entering 20 gave \"$result\""
+    echo "press $press: $result"
+done
+
+click select-word-file
+files=$(find_window '^Open$')
+focus_window "$files"
+xdotool type words.txt
+xdotool key Return
+for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Open$' >/dev/null || break
+    sleep 0.1
+done
+! xdotool search --onlyvisible --name '^Open$' >/dev/null || fail "the file-open dialog stayed open"
+focus_window "$window"
+
+for _ in $(seq 8); do
+    click press
+done
+click text
+drawn=$(copy_focused_text)
+count=0
+for word in $drawn; do
+    [[ $words == *" $word "* ]] || fail "\"$word\" is not a word of words.txt (text: $drawn)"
+    count=$((count + 1))
+done
+[ "$count" = 8 ] || fail "8 presses gave $count words: $drawn"
+echo "drawn: $drawn"
+screenshot "$window" "$artifacts/tolvaruna.png"
+
+xdotool key Escape
+expect_exit_zero "$pid"
+echo "tolvaruna ended with status 0"

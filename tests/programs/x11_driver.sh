@@ -1,0 +1,71 @@
+# Shell functions for the end-to-end tests: drive a real program's window on
+# an X server with real key and mouse events (XTEST, through xdotool) and read
+# what it shows back through the clipboard. Sourced, not run. It starts no X
+# server itself; the test scripts run under xvfb-run (no window manager).
+
+# Fails the test with a message.
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The id of the first visible window whose title matches the pattern, waiting
+# for it to appear (at most 20 s).
+find_window() {
+    local pattern=$1 id
+    id=$(timeout 20 xdotool search --sync --onlyvisible --name "$pattern" | head -n 1) ||
+        fail "no window titled $pattern appeared"
+    echo "$id"
+}
+
+# Gives the window the keyboard focus (there is no window manager to do it).
+focus_window() {
+    xdotool windowfocus --sync "$1"
+}
+
+# Clicks at a point given in the template's dialog units: window, x, y, and
+# the template's width and height in dialog units. The window's pixel size
+# is the template's size converted, so the ratio maps units to pixels.
+click_at_units() {
+    local window=$1 x=$2 y=$3 template_cx=$4 template_cy=$5
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --window "$window" $((x * WIDTH / template_cx)) $((y * HEIGHT / template_cy))
+    xdotool click 1
+}
+
+# What the focused control shows: select all, copy, read the clipboard. A
+# sentinel put into the clipboard first tells when the program has copied.
+copy_focused_text() {
+    local sentinel="e2e-sentinel-$RANDOM$RANDOM" text
+    printf '%s' "$sentinel" | xclip -selection clipboard -i
+    xdotool key ctrl+a ctrl+c
+    for _ in $(seq 100); do
+        text=$(xclip -selection clipboard -o 2>/dev/null; printf x)
+        text=${text%x}
+        if [ "$text" != "$sentinel" ]; then
+            printf '%s' "$text"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the program put nothing into the clipboard"
+}
+
+# Saves the window's picture as a PNG.
+screenshot() {
+    import -window "$1" "$2" || fail "could not take a screenshot into $2"
+    echo "screenshot: $2"
+}
+
+# Waits (at most 10 s) for the program to end and checks its status is 0.
+expect_exit_zero() {
+    local pid=$1 status
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the program did not end"; }
+    wait "$pid" && status=0 || status=$?
+    [ "$status" = 0 ] || fail "the program ended with status $status"
+}

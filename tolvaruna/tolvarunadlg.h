@@ -1,0 +1,48 @@
+// CTolvarunaDlg: tolvaruna's one window. "PRESS" draws a number from 1 to
+// Max Number, or in word mode a word appended to the text; "Select Word File"
+// loads a chosen file's words into the word set and switches to word mode.
+// The draw rules, the word set and the word file reading are the core's
+// (draw_rules.h, word_set.h, word_file.h); the dialog only exchanges its
+// fields with the controls around them. It handles neither OK nor Cancel.
+#pragma once
+
+#include <cstdio>
+
+#include "main_dialog.h"
+
+inline constexpr UINT IDD_TOLVARUNA_DIALOG = 102;
+inline constexpr int IDC_PRESS = 1000;
+inline constexpr int IDC_TEXT = 1001;
+inline constexpr int IDC_SELECT_WORD_FILE = 1002;
+inline constexpr int IDC_MAX_NUMBER = 1003;
+inline constexpr int IDC_RESULT = 1004;
+// Sent by no control: the mode switches are reached only through the map.
+inline constexpr int IDC_WORD_MODE = 1005;
+inline constexpr int IDC_NUMBER_MODE = 1006;
+// A read-only box that nothing reads or writes.
+inline constexpr int IDC_SPARE = 1008;
+
+class CTolvarunaDlg : public MainDialog {
+public:
+    explicit CTolvarunaDlg(CWnd* pParent = nullptr);
+
+    CString m_text;
+    int m_maxNumber;
+    int m_result;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    afx_msg void OnPress();
+    afx_msg void OnWordMode();
+    afx_msg void OnNumberMode();
+    afx_msg void OnSelectWordFile();
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// Opens a chosen word file for reading ("rb"). Null, with errno telling why,
+// when it does not open or is a directory: a directory opens on Linux, but
+// reading it fails, and a failed load must not pass for an empty file.
+std::FILE* open_word_file(const char* path);
