@@ -82,10 +82,13 @@ void poll()
     }
 }
 
+// Keys go to the window's focus child: the one that has the focus once the
+// window is active again (after a nested window closed, activation follows
+// later).
 QWidget* focus_target(QWidget* window)
 {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && focus->window() == window ? focus : window;
+    QWidget* focus = window->focusWidget();
+    return focus ? focus : window;
 }
 
 void type_into(QWidget* widget, const QString& text)
@@ -180,7 +183,7 @@ bool ModalWindow::is_visible(int id) const
 int ModalWindow::focused_id() const
 {
     auto* dialog = dynamic_cast<QtDialogWindow*>(window_);
-    return dialog ? dialog->id_of(QApplication::focusWidget()) : 0;
+    return dialog ? dialog->id_of(window_->focusWidget()) : 0;
 }
 
 void ModalWindow::key(Key key)
