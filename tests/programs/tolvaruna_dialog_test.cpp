@@ -336,11 +336,14 @@ TEST_F(TolvarunaDialog, UnreadableFileShowsTheMessageAndChangesNothing)
     CTolvarunaDlg dlg;
     std::string message, result;
     on_next_modal([&](ModalWindow& w) {
-        on_next_modal([&](ModalWindow& box) {
-            message = box.message();
-            box.press_ok();
+        on_next_modal([&](ModalWindow& files) {
+            on_next_modal([&](ModalWindow& box) {
+                message = box.message();
+                box.press_ok();
+            });
+            files.choose_file(dir / "locked.txt");
         });
-        load(w, dir / "locked.txt");
+        w.click(IDC_SELECT_WORD_FILE);
         result = w.text(IDC_RESULT);
         w.key(Key::Escape);
     });

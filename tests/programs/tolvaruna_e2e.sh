@@ -63,6 +63,7 @@ focus_window "$window"
 for _ in $(seq 8); do
     click press
 done
+screenshot "$window" "$artifacts/tolvaruna.png"
 click text
 drawn=$(copy_focused_text)
 count=0
@@ -72,7 +73,6 @@ for word in $drawn; do
 done
 [ "$count" = 8 ] || fail "8 presses gave $count words: $drawn"
 echo "drawn: $drawn"
-screenshot "$window" "$artifacts/tolvaruna.png"
 
 xdotool key Escape
 expect_exit_zero "$pid"
