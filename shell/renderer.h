@@ -101,7 +101,9 @@ public:
 };
 
 // The renderer for as long as it lives. Made by the platform init file; the
-// framework starts one in AfxWinMain, tests start one in their main.
+// framework starts one in AfxWinMain, tests start one in their main. A
+// session started inside another shares its toolkit and hands the renderer
+// back when it ends.
 class RendererSession {
 public:
     // argc and argv must outlive the session (the toolkit keeps them).
@@ -112,6 +114,7 @@ public:
 
 private:
     std::unique_ptr<Renderer> renderer_;
+    Renderer* previous_;
 };
 
 // The renderer of the current session. Using it without one is a fault of

@@ -10,14 +10,14 @@ Renderer* current = nullptr;
 }  // namespace
 
 RendererSession::RendererSession(int& argc, char** argv, const char* app_name, const char* desktop_id)
-    : renderer_(make_platform_renderer(argc, argv, app_name, desktop_id))
+    : renderer_(make_platform_renderer(argc, argv, app_name, desktop_id)), previous_(current)
 {
     current = renderer_.get();
 }
 
 RendererSession::~RendererSession()
 {
-    current = nullptr;
+    current = previous_;
 }
 
 Renderer& renderer()

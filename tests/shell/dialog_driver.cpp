@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QInputMethodEvent>
@@ -117,7 +118,8 @@ void type_into(QWidget* widget, const QString& text)
     commit();
 }
 
-QMenu* open_system_menu(QWidget* window, std::function<void(QMenu*)> act)
+// Runs open, then acts on the popup menu it opened; false when none opened.
+bool with_popup_menu(const std::function<void()>& open, const std::function<void(QMenu*)>& act)
 {
     QMenu* found = nullptr;
     // The menu runs its own loop: look for it from inside.
@@ -126,10 +128,23 @@ QMenu* open_system_menu(QWidget* window, std::function<void(QMenu*)> act)
         if (found)
             act(found);
     });
-    QTest::keyClick(focus_target(window), Qt::Key_Space, Qt::AltModifier);
-    if (!found)
+    open();
+    QTest::qWait(30);  // the look ran even when no menu opened
+    return found != nullptr;
+}
+
+void open_system_menu(QWidget* window, const std::function<void(QMenu*)>& act)
+{
+    if (!with_popup_menu([&] { QTest::keyClick(focus_target(window), Qt::Key_Space, Qt::AltModifier); }, act))
         ADD_FAILURE() << "Alt+Space opened no system menu";
-    return found;
+}
+
+std::vector<std::string> entries_of(QMenu* menu)
+{
+    std::vector<std::string> entries;
+    for (const QAction* action : menu->actions())
+        entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return entries;
 }
 
 }  // namespace
@@ -210,10 +225,31 @@ std::vector<std::string> ModalWindow::system_menu_entries()
 {
     std::vector<std::string> entries;
     open_system_menu(window_, [&](QMenu* menu) {
-        for (const QAction* action : menu->actions())
-            entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        entries = entries_of(menu);
         menu->close();
     });
+    return entries;
+}
+
+std::vector<std::string> ModalWindow::right_click_menu_entries(int x, int y)
+{
+    std::vector<std::string> entries;
+    const QPoint position(x, y);
+    QWidget* target = window_->childAt(position);
+    if (!target)
+        target = window_;
+    with_popup_menu(
+        [&] {
+            // As a right click delivers it: to the widget under the mouse,
+            // passed on to its parents while unhandled.
+            QContextMenuEvent event(QContextMenuEvent::Mouse, target->mapFrom(window_, position),
+                                    window_->mapToGlobal(position));
+            QApplication::sendEvent(target, &event);
+        },
+        [&](QMenu* menu) {
+            entries = entries_of(menu);
+            menu->close();
+        });
     return entries;
 }
 

@@ -57,6 +57,9 @@ public:
     // Opens the window's system menu (Alt+Space) and returns its entries'
     // texts, separators as "-", then closes it.
     std::vector<std::string> system_menu_entries();
+    // A right click at x, y of the client area: the entries of the system
+    // menu it opens, or none when the click falls on a control.
+    std::vector<std::string> right_click_menu_entries(int x, int y);
     // Opens the system menu and chooses the entry with this text.
     void choose_system_menu(const std::string& text);
     // The window's rendering, saved as a PNG (layout checks by eye).

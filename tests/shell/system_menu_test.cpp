@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 
@@ -181,4 +182,21 @@ TEST(MinimizedIcon, DrawnCentredOnlyWhileMinimized)
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(pending_scripts(), 0);
+}
+
+TEST(SystemMenu, RightClickOpensItOnTheFreeAreaOnly)
+{
+    UsingResources resources(&tolvaruna_resources);
+    DrawerTemplateDialog dlg;
+    on_next_modal([](ModalWindow& w) {
+        QWidget* corner = w.widget()->childAt(w.widget()->width() - 4, 4);
+        EXPECT_EQ(corner, nullptr);  // the top right corner is free
+        EXPECT_EQ(w.right_click_menu_entries(w.widget()->width() - 4, 4),
+                  (Strings{"Minimize", "Close", "-", "&About Tolvaruna..."}));
+        // The "Max Number" label and the PRESS button are no free area.
+        const QPoint label = w.widget()->findChild<QLabel*>()->geometry().center();
+        EXPECT_EQ(w.right_click_menu_entries(label.x(), label.y()), Strings{});
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }

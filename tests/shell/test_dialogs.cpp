@@ -2,9 +2,6 @@
 
 #include "tolvaruna_resources.h"
 
-// The application object MainDialog loads its icon through.
-CWinApp test_app("Shell Tests");
-
 BEGIN_MESSAGE_MAP(DrawerTemplateDialog, MainDialog)
     ON_BN_CLICKED(IDC_PRESS, &DrawerTemplateDialog::OnPress)  // void OnPress()
 END_MESSAGE_MAP()

@@ -42,6 +42,9 @@ protected:
 //  201: no controls at all (the minimized icon's background stays plain).
 extern const ResourceTable test_resources;
 
+// A test binary defines the application object MainDialog loads its icon
+// through (test_app.cpp, or one of its own).
+
 // Makes the table current for one test's lifetime.
 class UsingResources {
 public:
