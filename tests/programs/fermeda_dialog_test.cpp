@@ -213,7 +213,7 @@ TEST_F(FermedaDialog, SystemMenuOpensTheAboutBox)
             about_caption = about.caption();
             about.key(Key::Escape);
         });
-        w.choose_system_menu(entries.empty() ? "" : entries.back());
+        w.choose_system_menu("&About Fermeda...");
         w.key(Key::Escape);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);

@@ -325,6 +325,53 @@ TEST_F(TolvarunaDialog, WordsOfSeveralFilesAccumulateAndAnEmptyFileStillSwitches
     EXPECT_FALSE(drawn.empty());
 }
 
+// No control sends 1005 or 1006; the command table still routes them.
+TEST_F(TolvarunaDialog, ModeCommandsSwitchModeAndResetResult)
+{
+    CTolvarunaDlg dlg;
+    int mode_after_word = -1, mode_after_number = -1;
+    std::string result_after_word, result_after_number;
+    on_next_modal([&](ModalWindow& w) {
+        w.type_text(IDC_MAX_NUMBER, "1000000");
+        for (int i = 0; i < 10 && w.text(IDC_RESULT) == "1"; ++i)
+            w.click(IDC_PRESS);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WORD_MODE, BN_CLICKED));
+        mode_after_word = draw_mode;
+        result_after_word = w.text(IDC_RESULT);
+        w.click(IDC_PRESS);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NUMBER_MODE, BN_CLICKED));
+        mode_after_number = draw_mode;
+        result_after_number = w.text(IDC_RESULT);
+        w.key(Key::Escape);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(mode_after_word, 1);
+    EXPECT_EQ(result_after_word, "1");
+    EXPECT_EQ(mode_after_number, 0);
+    EXPECT_EQ(result_after_number, "1");
+}
+
+TEST_F(TolvarunaDialog, SystemMenuOpensTheAboutBox)
+{
+    CTolvarunaDlg dlg;
+    std::vector<std::string> entries;
+    std::string about_caption;
+    on_next_modal([&](ModalWindow& w) {
+        entries = w.system_menu_entries();
+        on_next_modal([&](ModalWindow& about) {
+            about_caption = about.caption();
+            about.key(Key::Escape);
+        });
+        w.choose_system_menu("&About Tolvaruna...");
+        w.key(Key::Escape);
+    });
+    dlg.DoModal();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2], "-");
+    EXPECT_EQ(entries.back(), "&About Tolvaruna...");
+    EXPECT_EQ(about_caption, "About Tolvaruna");
+}
+
 // Root reads every file; CTest runs this once more as an unprivileged user.
 TEST_F(TolvarunaDialog, UnreadableFileShowsTheMessageAndChangesNothing)
 {
