@@ -42,55 +42,55 @@ public:
     bool dispatch_message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 };
 
-#define DECLARE_MESSAGE_MAP()                          \
-public:                                                \
-    static const AFX_MSGMAP* GetThisMessageMap();      \
+#define DECLARE_MESSAGE_MAP()                                                                      \
+public:                                                                                            \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                  \
     const AFX_MSGMAP* GetMessageMap() const override;
 
 // The entries are captureless lambdas defined inside a static member of the
 // class, so they may call its protected and private handlers.
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                           \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }     \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                       \
-    {                                                                                     \
-        using ThisClass [[maybe_unused]] = theClass;                                                     \
-        using TheBaseClass = baseClass;                                                   \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }              \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                \
+    {                                                                                              \
+        using ThisClass [[maybe_unused]] = theClass;                                               \
+        using TheBaseClass = baseClass;                                                            \
         static const AFX_MSGMAP_ENTRY entries[] = {
 
-#define END_MESSAGE_MAP()                                                                 \
-            {0, 0, 0, nullptr}                                                            \
-        };                                                                                \
-        static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries};         \
-        return &map;                                                                      \
+#define END_MESSAGE_MAP()                                                                          \
+            {0, 0, 0, nullptr}                                                                     \
+        };                                                                                         \
+        static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries};                 \
+        return &map;                                                                               \
     }
 
 #define AFX_TARGET(t) static_cast<ThisClass*>(t)
 
 // void OnSysCommand(UINT nID, LPARAM lParam)
-#define ON_WM_SYSCOMMAND()                                                               \
-    {WM_SYSCOMMAND, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {              \
-         AFX_TARGET(t)->OnSysCommand(UINT(w), l);                                         \
-         return 0;                                                                        \
+#define ON_WM_SYSCOMMAND()                                                                         \
+    {WM_SYSCOMMAND, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                       \
+         AFX_TARGET(t)->OnSysCommand(UINT(w), l);                                                  \
+         return 0;                                                                                 \
      }},
 
 // void OnPaint()
-#define ON_WM_PAINT()                                                                    \
-    {WM_PAINT, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                       \
-         AFX_TARGET(t)->OnPaint();                                                        \
-         return 0;                                                                        \
+#define ON_WM_PAINT()                                                                              \
+    {WM_PAINT, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                \
+         AFX_TARGET(t)->OnPaint();                                                                 \
+         return 0;                                                                                 \
      }},
 
 // HCURSOR OnQueryDragIcon()
-#define ON_WM_QUERYDRAGICON()                                                            \
-    {WM_QUERYDRAGICON, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {               \
-         return reinterpret_cast<LRESULT>(AFX_TARGET(t)->OnQueryDragIcon());              \
+#define ON_WM_QUERYDRAGICON()                                                                      \
+    {WM_QUERYDRAGICON, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                        \
+         return reinterpret_cast<LRESULT>(AFX_TARGET(t)->OnQueryDragIcon());                       \
      }},
 
 // void memberFxn(), for WM_COMMAND with the given notification code
-#define ON_CONTROL(code, id, memberFxn)                                                  \
-    {WM_COMMAND, UINT(code), UINT(id), [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {     \
-         (AFX_TARGET(t)->*(memberFxn))();                                                 \
-         return 0;                                                                        \
+#define ON_CONTROL(code, id, memberFxn)                                                            \
+    {WM_COMMAND, UINT(code), UINT(id), [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {              \
+         (AFX_TARGET(t)->*(memberFxn))();                                                          \
+         return 0;                                                                                 \
      }},
 
 // void memberFxn(), for a clicked button

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "message_map.h"
 #include "platform/cstring.h"

@@ -1,6 +1,9 @@
 // Keys, focus and closing of dialogs built from templates.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+
 #include "dialog_driver.h"
 #include "test_dialogs.h"
 #include "tolvaruna_resources.h"
@@ -155,4 +158,47 @@ TEST(DialogKeys, MissingTemplateFailsTheModalRun)
     UsingResources resources(&test_resources);
     CDialog dlg(999);
     EXPECT_EQ(dlg.DoModal(), -1);
+}
+
+TEST(DialogKeys, ArrowsOnAButtonMoveWithinItsGroup)
+{
+    UsingResources resources(&tolvaruna_resources);
+    DrawerTemplateDialog dlg;
+    on_next_modal([](ModalWindow& w) {
+        // PRESS opens the first group (controls 1 to 5); the label starts the next.
+        w.key(Key::Down);
+        EXPECT_EQ(w.focused_id(), IDC_TEXT);
+        w.key(Key::Tab);
+        w.key(Key::Down);
+        EXPECT_EQ(w.focused_id(), IDC_MAX_NUMBER);
+        w.key(Key::Tab);  // Result
+        w.key(Key::Tab);  // box 1008
+        w.key(Key::Tab);  // PRESS again
+        w.key(Key::Up);
+        EXPECT_EQ(w.focused_id(), IDC_RESULT);  // wraps inside the group
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(DialogKeys, StylesOfStaticsAndBoxes)
+{
+    UsingResources resources(&test_resources);
+    CDialog dlg(202);
+    on_next_modal([](ModalWindow& w) {
+        EXPECT_EQ(w.focused_id(), 21);
+        QTest::keyClick(w.widget(), Qt::Key_N, Qt::AltModifier);  // the label's mnemonic
+        EXPECT_EQ(w.focused_id(), 20);
+        w.type_text(22, "typed");
+        EXPECT_EQ(w.text(22), "");  // ES_READONLY
+        EXPECT_FALSE(w.is_visible(23));  // no WS_VISIBLE
+        EXPECT_EQ(w.text(24), "Fish & Chips");  // no control to jump to: marks removed
+        EXPECT_EQ(w.text(25), "Salt & Vinegar");
+        EXPECT_EQ(w.focused_id(), 22);
+        w.key(Key::Tab);
+        EXPECT_EQ(w.focused_id(), 21);  // the hidden box is skipped
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(pending_scripts(), 0);
 }

@@ -35,6 +35,16 @@ constexpr ControlTemplate default_button_controls[] = {
     {"button", 12, "Go", 0, 7, 70, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
 };
 
+constexpr ControlTemplate mnemonic_controls[] = {
+    {"button", 21, "Go", 0, 7, 7, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0},
+    {"static", -1, "&Name", 0, 7, 25, 40, 8, WS_CHILD | WS_VISIBLE | WS_GROUP, 0},
+    {"edit", 20, nullptr, 0, 50, 25, 60, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0},
+    {"edit", 22, nullptr, 0, 50, 42, 60, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_READONLY, 0},
+    {"edit", 23, nullptr, 0, 50, 59, 60, 14, WS_CHILD | WS_BORDER | WS_TABSTOP, 0},
+    {"static", 24, "Fish && &Chips", 0, 7, 76, 100, 8, WS_CHILD | WS_VISIBLE | WS_GROUP, 0},
+    {"static", 25, "Salt & Vinegar", 0, 7, 86, 100, 8, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_NOPREFIX, 0},
+};
+
 constexpr DialogTemplate dialogs[] = {
     {.id = 100, .extended = false, .language = 0x0409, .style = dialog_style, .ex_style = 0,
      .x = 0, .y = 0, .cx = 170, .cy = 40, .caption = "About Test",
@@ -48,6 +58,10 @@ constexpr DialogTemplate dialogs[] = {
      .x = 0, .y = 0, .cx = 100, .cy = 60, .caption = "Empty",
      .font_name = "MS Sans Serif", .point_size = 8, .weight = 0, .italic = false, .charset = 1,
      .controls = {}},
+    {.id = 202, .extended = false, .language = 0x0409, .style = dialog_style, .ex_style = 0,
+     .x = 0, .y = 0, .cx = 120, .cy = 100, .caption = "Mnemonics",
+     .font_name = "MS Sans Serif", .point_size = 8, .weight = 0, .italic = false, .charset = 1,
+     .controls = mnemonic_controls},
 };
 
 const IconGroup icons[] = {*tolvaruna_resources.find_icon(IDR_MAINFRAME)};

@@ -39,7 +39,10 @@ protected:
 // 101, the drawer's icon group 128, and
 //  200: a multi-line box without ES_WANTRETURN (10), a line box (11) and a
 //       default button 12 "Go", no OK button;
-//  201: no controls at all (the minimized icon's background stays plain).
+//  201: no controls at all (the minimized icon's background stays plain);
+//  202: button 21, a label "&Name" before box 20, read-only box 22, hidden
+//       box 23, label 24 "Fish && &Chips" with no control after it, label
+//       25 "Salt & Vinegar" with SS_NOPREFIX.
 extern const ResourceTable test_resources;
 
 // A test binary defines the application object MainDialog loads its icon
