@@ -269,6 +269,7 @@ TEST_F(TolvarunaDialog, ConfirmedFileSwitchesToWordsAppendedByTheLineRule)
     EXPECT_EQ(word_count, int(words.size()));
     ASSERT_EQ(texts.size(), 41u);
     EXPECT_EQ(texts[0], "typed ");
+    int breaks_seen = 0;
     for (std::size_t i = 1; i < texts.size(); ++i) {
         SCOPED_TRACE("press " + std::to_string(i));
         const std::string& before = texts[i - 1];
@@ -279,12 +280,15 @@ TEST_F(TolvarunaDialog, ConfirmedFileSwitchesToWordsAppendedByTheLineRule)
         if (breaks) {
             ASSERT_EQ(added.rfind("\r\n", 0), 0u) << "a line past 55 characters gets a break: " << added;
             added.erase(0, 2);
+            ++breaks_seen;
         }
         ASSERT_FALSE(added.empty());
         EXPECT_EQ(added.back(), ' ');
         EXPECT_EQ(words.count(added.substr(0, added.size() - 1)), 1u) << added;
         EXPECT_EQ(results[i - 1], "1");
     }
+    // 40 words of 4 to 13 letters fill several lines.
+    EXPECT_GE(breaks_seen, 3);
 }
 
 TEST_F(TolvarunaDialog, WordsOfSeveralFilesAccumulateAndAnEmptyFileStillSwitches)
