@@ -11,7 +11,8 @@ binary=$1
 artifacts=$2
 source "$(dirname "$0")/x11_driver.sh"
 
-work=$(mktemp -d)
+# Without links, as the program's working directory reports it.
+work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'rm -rf "$work"' EXIT
 fixture=$work/fixture
 mkdir "$fixture"
