@@ -2,9 +2,11 @@
 // window shows when it opens in a fixture directory, and how it closes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "dialog_driver.h"
 #include "fermeda.h"
