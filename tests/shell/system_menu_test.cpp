@@ -58,8 +58,15 @@ TEST(SystemMenu, AboutBoxClosesEveryWayBackToAnUnchangedDialog)
         SCOPED_TRACE(row.name);
         DrawerTemplateDialog dlg;
         on_next_modal([&](ModalWindow& w) {
+            // WS_EX_APPWINDOW: the main dialog is a window of its own; the
+            // About box is kept over it.
+            EXPECT_EQ(w.widget()->parentWidget(), nullptr);
             w.type_text(IDC_MAX_NUMBER, "20");
-            on_next_modal(about_box_closed_by(row.close, "About Tolvaruna"));
+            QWidget* main_window = w.widget();
+            on_next_modal([&](ModalWindow& about) {
+                EXPECT_EQ(about.widget()->parentWidget(), main_window);
+                about_box_closed_by(row.close, "About Tolvaruna")(about);
+            });
             w.choose_system_menu("&About Tolvaruna...");
             EXPECT_EQ(pending_scripts(), 0);
             EXPECT_TRUE(w.is_open());
