@@ -267,11 +267,6 @@ void ModalWindow::choose_system_menu(const std::string& text)
     });
 }
 
-bool ModalWindow::save_png(const std::string& path) const
-{
-    return window_->grab().save(QString::fromStdString(path), "PNG");
-}
-
 std::string ModalWindow::message() const
 {
     auto* box = qobject_cast<QMessageBox*>(window_);

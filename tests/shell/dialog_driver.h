@@ -62,8 +62,6 @@ public:
     std::vector<std::string> right_click_menu_entries(int x, int y);
     // Opens the system menu and chooses the entry with this text.
     void choose_system_menu(const std::string& text);
-    // The window's rendering, saved as a PNG (layout checks by eye).
-    bool save_png(const std::string& path) const;
 
     // The framework's message: its text; press_ok answers it.
     std::string message() const;
