@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -31,6 +33,16 @@ bool is_word_char(char c)
     return word_chars[static_cast<unsigned char>(c)];
 }
 
+// Bit i set when bytes[i] is a word character, for 8 bytes; written out so
+// that the compiler need not be asked to unroll.
+std::uint64_t classify8(const unsigned char* bytes)
+{
+    return std::uint64_t(word_chars[bytes[0]]) | std::uint64_t(word_chars[bytes[1]]) << 1 |
+           std::uint64_t(word_chars[bytes[2]]) << 2 | std::uint64_t(word_chars[bytes[3]]) << 3 |
+           std::uint64_t(word_chars[bytes[4]]) << 4 | std::uint64_t(word_chars[bytes[5]]) << 5 |
+           std::uint64_t(word_chars[bytes[6]]) << 6 | std::uint64_t(word_chars[bytes[7]]) << 7;
+}
+
 // The first pass of the run empties the chains (they start empty anyway).
 void ready_word_table()
 {
@@ -40,26 +52,68 @@ void ready_word_table()
     }
 }
 
-// Offers each word of buffer[0, length) to the word set. Either buffer[length]
-// is NUL or buffer[length - 1] is a separator, so the scan of a word needs no
-// bound check: a separator always stops it.
-void add_words(char* buffer, std::size_t length)
+// Offers each word of buffer[0, length) to the word set in file order,
+// writing NUL over the separator that ends it. Either buffer[length] is NUL
+// or no word runs up to length. The bytes are classified 64 at a time into a
+// bit mask and the words read off its edges, so that the loop branches per
+// word and per block rather than per byte; the words go to the set in batches.
+void offer_words(char* buffer, std::size_t length)
 {
-    char* p = buffer;
-    char* const end = buffer + length;
-    while (p < end) {
-        while (p < end && !is_word_char(*p))
-            ++p;
-        if (p == end)
-            break;
-        char* const start = p;
-        while (is_word_char(*p))
-            ++p;
-        if (p < end)
-            *p = '\0';
-        add_word(start, std::size_t(p - start));
-        ++p;
+    constexpr std::size_t BATCH = 1024;
+    const char* words[BATCH];
+    std::size_t lengths[BATCH];
+    std::size_t count = 0;
+    const char* const readable_end = buffer + length + 1;
+    const auto take = [&](std::size_t start, std::size_t end) {
+        if (end < length)
+            buffer[end] = '\0';
+        words[count] = buffer + start;
+        lengths[count] = end - start;
+        if (++count == BATCH) {
+            add_words(words, lengths, count, readable_end);
+            count = 0;
+        }
+    };
+    bool word_open = false;  // a word began in an earlier block, at open
+    std::size_t open = 0;
+    std::uint64_t carry = 0;  // 1 when the byte before the block is a word character
+    for (std::size_t block = 0; block < length; block += 64) {
+        const std::size_t n = std::min<std::size_t>(64, length - block);
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(buffer + block);
+        std::uint64_t inside = 0;
+        if (n == 64) {
+            for (std::size_t i = 0; i < 64; i += 8)
+                inside |= classify8(bytes + i) << i;
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                inside |= std::uint64_t(word_chars[bytes[i]]) << i;
+        }
+        const std::uint64_t after_word = (inside << 1) | carry;
+        std::uint64_t starts = inside & ~after_word;
+        // In a last, short block the bit after its end marks a word that
+        // runs up to length.
+        std::uint64_t ends = ~inside & after_word;
+        carry = inside >> 63;
+        if (word_open && ends) {
+            take(open, block + std::size_t(std::countr_zero(ends)));
+            ends &= ends - 1;
+            word_open = false;
+        }
+        while (starts) {
+            const std::size_t start = block + std::size_t(std::countr_zero(starts));
+            starts &= starts - 1;
+            if (!ends) {
+                open = start;
+                word_open = true;
+                break;
+            }
+            take(start, block + std::size_t(std::countr_zero(ends)));
+            ends &= ends - 1;
+        }
     }
+    if (word_open)
+        take(open, length);
+    add_words(words, lengths, count, readable_end);
 }
 
 // Makes room to read one more piece after the kept bytes. False when memory
@@ -101,7 +155,7 @@ void load_word_file(std::FILE* file)
         if (!make_room(buffer, capacity, kept)) {
             if (buffer) {
                 buffer[kept] = '\0';
-                add_words(buffer, kept);
+                offer_words(buffer, kept);
             }
             break;
         }
@@ -109,13 +163,13 @@ void load_word_file(std::FILE* file)
         const std::size_t filled = kept + read;
         if (read < WORD_FILE_PIECE) {  // end of file or a read error
             buffer[filled] = '\0';
-            add_words(buffer, filled);
+            offer_words(buffer, filled);
             break;
         }
         std::size_t complete = filled;
         while (complete > 0 && is_word_char(buffer[complete - 1]))
             --complete;
-        add_words(buffer, complete);
+        offer_words(buffer, complete);
         kept = filled - complete;
         std::memmove(buffer, buffer + complete, kept);
     }
@@ -127,6 +181,6 @@ void load_word_file(std::FILE* file)
 void split_words(char* buffer, std::size_t length)
 {
     ready_word_table();
-    add_words(buffer, length);
+    offer_words(buffer, length);
     build_word_list();
 }

@@ -39,6 +39,11 @@ char* copy_word(const char* word);
 void add_word(const char* word);
 // The same for a caller that knows the length: word[length] must be NUL.
 void add_word(const char* word, std::size_t length);
+// Adds count words in the given order, as add_word would, but fetches their
+// index slots ahead so that the lookups overlap. words[i][lengths[i]] must be
+// NUL, and every byte from each word up to readable_end must be readable.
+void add_words(const char* const* words, const std::size_t* lengths, std::size_t count,
+               const char* readable_end);
 
 // Replaces word_list by a fresh array of word_count elements (never null, even
 // for zero words). Aborts if the array cannot be allocated: running on with an

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,11 +51,14 @@ protected:
         load_word_file(file);
     }
 
-    void split(std::string bytes)
+    // In a block of exactly length + 1 bytes, so that a read past the NUL
+    // shows under the sanitizers.
+    void split(const std::string& bytes)
     {
-        const std::size_t length = bytes.size();
-        bytes.push_back('\0');
-        split_words(bytes.data(), length);
+        const std::unique_ptr<char[]> buffer(new char[bytes.size() + 1]);
+        std::memcpy(buffer.get(), bytes.data(), bytes.size());
+        buffer[bytes.size()] = '\0';
+        split_words(buffer.get(), bytes.size());
     }
 
     std::filesystem::path dir_;
@@ -66,12 +70,35 @@ struct TokenRow {
     std::vector<std::string> words;  // in file order, repeats left in
 };
 
+bool is_word_byte(int c)
+{
+    return std::isalnum(c) || (c != 0 && std::strchr("^=+-/*_'", c));
+}
+
+// The plain reading of the format: every maximal run of word bytes, in order.
+std::vector<std::string> reference_words(const std::string& bytes)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : bytes) {
+        if (is_word_byte(static_cast<unsigned char>(c))) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
 // «w», then each of the 186 separator bytes followed by a word naming it.
 TokenRow every_other_byte_separates()
 {
     TokenRow row{"each-other-byte-separates", "w", {"w"}};
     for (int c = 0; c < 256; ++c) {
-        if (std::isalnum(c) || (c != 0 && std::strchr("^=+-/*_'", c)))
+        if (is_word_byte(c))
             continue;
         std::string word = "w";
         word += std::to_string(c);
@@ -100,6 +127,9 @@ const std::vector<TokenRow>& token_rows()
         every_other_byte_separates(),
         {"repeats-dropped", "x x y x", {"x", "x", "y", "x"}},
         {"file-order-decides-chain-order", "ac ba", {"ac", "ba"}},
+        {"word-across-64-byte-blocks", std::string(61, ' ') + std::string(70, 'k') + " end", {std::string(70, 'k'), "end"}},
+        {"word-ending-a-64-byte-block", std::string(60, ' ') + "four" + "!five", {"four", "five"}},
+        {"long-words-near-the-end", "a23456789012345678 b234567890123456", {"a23456789012345678", "b234567890123456"}},
     };
     return rows;
 }
@@ -179,21 +209,31 @@ TEST_F(WordFile, PieceBoundariesDoNotChangeTheWords)
     }
 }
 
-TEST_F(WordFile, LoadingInPiecesEqualsSplittingWhole)
+// Words of 1 to 40 bytes between runs of separators, over several pieces:
+// splitting must give the plain reading, and loading in pieces the same.
+TEST_F(WordFile, RandomTextGivesThePlainReading)
 {
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> pick(0, 15);
+    const std::string word_bytes = "abcxyzABZ019^=+-/*_'";
+    const std::string separators = std::string(" .\n\xE9\x80", 5) + std::string(1, '\0');
+    std::uniform_int_distribution<std::size_t> word_length(1, 40);
+    std::uniform_int_distribution<std::size_t> gap(1, 3);
+    std::uniform_int_distribution<std::size_t> pick_word(0, word_bytes.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick_separator(0, separators.size() - 1);
     std::string bytes;
     while (bytes.size() < P * 7 / 2) {
-        const int k = pick(random);
-        bytes += k < 12 ? char("abcxyz019'-*"[k]) : char(" .\n\xE9"[k - 12]);
+        for (std::size_t n = word_length(random); n > 0; --n)
+            bytes += word_bytes[pick_word(random)];
+        for (std::size_t n = gap(random); n > 0; --n)
+            bytes += separators[pick_separator(random)];
     }
+    const std::vector<std::string> expected = reference_word_list(reference_words(bytes));
+    ASSERT_GT(expected.size(), 100000u);
     split(bytes);
-    const std::vector<std::string> whole = current_word_list();
-    ASSERT_GT(whole.size(), 10000u);
+    EXPECT_EQ(current_word_list(), expected);
     reset_word_set();
     load(write_file("random.txt", bytes));
-    EXPECT_EQ(current_word_list(), whole);
+    EXPECT_EQ(current_word_list(), expected);
 }
 
 TEST_F(WordFile, DirectoryAddsNothingAndKeepsEarlierWords)

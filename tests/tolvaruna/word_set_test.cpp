@@ -136,6 +136,76 @@ TEST_F(WordSet, ArrayLagsUntilTheRebuild)
     EXPECT_EQ(current_word_list(), reference_word_list({"one", "two"}));
 }
 
+// Lays the words out one after another, each ended by NUL, with room to read
+// 16 bytes from any of them, and adds them in one batch.
+void add_in_one_batch(const std::vector<std::string>& words)
+{
+    std::string bytes;
+    std::vector<std::size_t> starts;
+    for (const std::string& word : words) {
+        starts.push_back(bytes.size());
+        bytes += word;
+        bytes += '\0';
+    }
+    bytes += std::string(16, 'p');
+    std::vector<const char*> pointers;
+    std::vector<std::size_t> lengths;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        pointers.push_back(bytes.data() + starts[i]);
+        lengths.push_back(words[i].size());
+    }
+    add_words(pointers.data(), lengths.data(), words.size(), bytes.data() + bytes.size());
+}
+
+std::vector<std::string> words_of_every_length(char last)
+{
+    std::vector<std::string> words;
+    for (std::size_t length = 1; length <= 40; ++length)
+        words.push_back(std::string(length - 1, 'x') + last);
+    return words;
+}
+
+// Short words are told apart by their bytes alone, long ones by a pointer and
+// a comparison; a word must be the same word whichever way it arrives.
+TEST_F(WordSet, WordIsFoundWhicheverWayItWasAdded)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> words;
+    };
+    std::vector<std::string> every_length = words_of_every_length('a');
+    const std::vector<std::string> every_length_b = words_of_every_length('b');
+    every_length.insert(every_length.end(), every_length_b.begin(), every_length_b.end());
+    const Row rows[] = {
+        {"lengths-1-to-40-differing-in-last-byte", every_length},
+        {"short-word-equal-to-a-long-word-s-start",
+         {"abcdefgh", "abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmnopq"}},
+        {"long-words-sharing-their-first-bytes",
+         {"internationalization", "internationalisation", "internationalization-", "international"}},
+        {"empty-word", {"", "e"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::string> expected = reference_word_list(row.words);
+        for (bool batch_first : {false, true}) {
+            reset_word_set();
+            if (batch_first)
+                add_in_one_batch(row.words);
+            else
+                for (const std::string& word : row.words)
+                    add_word(word.c_str());
+            EXPECT_EQ(word_count, int(expected.size()));
+            if (batch_first)
+                for (const std::string& word : row.words)
+                    add_word(word.c_str());
+            else
+                add_in_one_batch(row.words);
+            build_word_list();
+            EXPECT_EQ(current_word_list(), expected);
+        }
+    }
+}
+
 // Many words, many repeats, colliding chains and index growth: the array must
 // be exactly what walking the plain chains gives.
 TEST_F(WordSet, MatchesThePlainChainsOnALargeRandomInput)
