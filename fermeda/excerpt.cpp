@@ -60,7 +60,8 @@ double reduce_position(double start, double total)
         return 0;
     if (start <= total)
         return start;
-    // Exact, and the same double as subtracting total while it is smaller.
+    // fmod is exact and ends for any start; below 2^53 it gives the same
+    // double as subtracting total while total is smaller.
     const double rest = std::fmod(start, total);
     return rest == 0 ? total : rest;
 }

@@ -43,9 +43,9 @@ timed() {
   start=$(date +%s.%N)
   "$@" > "$output" 2> /dev/null || true
   end=$(date +%s.%N)
-  echo "$end - $start" | bc
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
-min() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 field() { awk -v k="$1" '$1 == k { print $2 }' "$output"; }
 
 compare() {
@@ -62,7 +62,7 @@ compare() {
   printf '  du -s -b --apparent-size   best of %d: %.3f s\n' "$runs" "$best_du"
   printf '  scan_directory + release   best of %d: %.3f s (last run: scan %s s, release %s s)\n' \
     "$runs" "$best_ours" "$(field scan_seconds)" "$(field release_seconds)"
-  printf '  ratio ours/du: %.2f (target <= 1.0)\n' "$(echo "$best_ours / $best_du" | bc -l)"
+  awk -v a="$best_ours" -v b="$best_du" 'BEGIN { printf "  ratio ours/du: %.2f (target <= 1.0)\n", a / b }'
   printf '  peak memory per node: %s bytes (target <= 160)\n' "$(field bytes_per_node)"
 }
 
