@@ -1,5 +1,7 @@
 #include "win_app.h"
 
+#include <cstring>
+
 #include "active_window.h"
 #include "renderer.h"
 
@@ -51,6 +53,11 @@ int AfxWinMain(HINSTANCE resources, int argc, char** argv)
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;
+    // Without a name of its own the program is called after its executable.
+    if (!*app->m_pszAppName && argc > 0 && argv[0]) {
+        const char* slash = std::strrchr(argv[0], '/');
+        app->m_pszAppName = slash ? slash + 1 : argv[0];
+    }
     RendererSession session(argc, argv, app->m_pszAppName, resources ? resources->desktop_id : nullptr);
     app->InitInstance();
     return 0;

@@ -14,7 +14,8 @@ class CWnd;
 class CWinApp : public CCmdTarget {
 public:
     // Becomes the object AfxGetApp returns. The name titles the framework's
-    // messages.
+    // messages; without one, AfxWinMain names the program after its
+    // executable.
     explicit CWinApp(const char* lpszAppName = nullptr);
     ~CWinApp() override;
     CWinApp(const CWinApp&) = delete;

@@ -60,3 +60,15 @@ TEST(AppStart, StringsAndIconsComeFromTheResourcesInUse)
     EXPECT_EQ(theApp.LoadIcon(IDR_MAINFRAME), tolvaruna_resources.find_icon(IDR_MAINFRAME));
     EXPECT_EQ(theApp.LoadIcon(999), nullptr);
 }
+
+// Last in this file: the nameless application replaces theApp for good.
+TEST(AppStart, ANamelessProgramIsCalledAfterItsExecutable)
+{
+    struct NamelessApp : CWinApp {
+        BOOL InitInstance() override { return FALSE; }
+    } app;
+    char name[] = "/usr/local/bin/tolvaruna";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(AfxWinMain(&tolvaruna_resources, 1, argv), 0);
+    EXPECT_STREQ(app.m_pszAppName, "tolvaruna");
+}
