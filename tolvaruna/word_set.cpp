@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,10 @@ struct Key {
     std::uint64_t low;
     std::uint64_t high;
 };
+
+// Keys are read with whole-word loads and built byte by byte alike, which
+// agree only in this byte order.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr std::size_t SHORT_LIMIT = 16;
 constexpr std::uint64_t LONG_WORD = std::uint64_t(1) << 63;
