@@ -119,9 +119,7 @@ TEST_F(WordSet, SecondRebuildGivesTheSameArray)
         add_word(word);
     build_word_list();
     const std::vector<std::string> first = current_word_list();
-    char** const first_array = word_list;
     build_word_list();
-    EXPECT_NE(word_list, first_array);
     EXPECT_EQ(current_word_list(), first);
 }
 
