@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "draw_rules.h"
 #include "platform/current_directory.h"
@@ -18,15 +20,21 @@ constexpr char TXT_PATTERN[] = "/*.TXT";
 
 std::FILE* open_word_file(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    // O_NONBLOCK: opening a FIFO must not wait for a writer. It changes
+    // nothing for the regular files that are read afterwards.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
     struct stat info;
-    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        errno = EISDIR;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int reason = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+        close(fd);
+        errno = reason;
         return nullptr;
     }
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file)
+        close(fd);
     return file;
 }
 

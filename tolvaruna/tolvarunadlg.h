@@ -43,6 +43,8 @@ protected:
 };
 
 // Opens a chosen word file for reading ("rb"). Null, with errno telling why,
-// when it does not open or is a directory: a directory opens on Linux, but
-// reading it fails, and a failed load must not pass for an empty file.
+// when it does not open or is not a regular file: a directory opens on Linux
+// but reading it fails, and a failed load must not pass for an empty file; a
+// FIFO or a device could block or never end (EISDIR for a directory, ENODEV
+// for the others).
 std::FILE* open_word_file(const char* path);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -407,11 +408,13 @@ TEST_F(TolvarunaDialog, UnreadableFileShowsTheMessageAndChangesNothing)
 }
 
 // The file dialog does not hand out a directory; one that takes a file's
-// place after the choice must still not load as an empty word file.
-TEST_F(TolvarunaDialog, OpenWordFileRefusesDirectoriesAndMissingFiles)
+// place after the choice must still not load as an empty word file. A FIFO
+// without a writer or an endless device must be refused without blocking.
+TEST_F(TolvarunaDialog, OpenWordFileRefusesWhatIsNotARegularFile)
 {
     write_file(dir / "words.txt", "alpha");
     std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     struct Row {
         const char* name;
         std::string path;
@@ -421,6 +424,8 @@ TEST_F(TolvarunaDialog, OpenWordFileRefusesDirectoriesAndMissingFiles)
         {"regular-file-opens", dir / "words.txt", 0},
         {"directory-refused-though-it-opens", dir / "folder", EISDIR},
         {"missing-file", dir / "gone.txt", ENOENT},
+        {"fifo-refused-without-waiting-for-a-writer", dir / "fifo", ENODEV},
+        {"endless-device-refused", "/dev/zero", ENODEV},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
