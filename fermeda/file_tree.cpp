@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory_resource>
 #include <sys/stat.h>
+#include <vector>
 
 char current_dir[PATH_BUFFER_SIZE];
 
@@ -61,6 +62,17 @@ bool is_on_path(const WIN32_FIND_DATA& entry, const DirectoryOnPath* level)
     return false;
 }
 
+// A subdirectory found by the listing, to be descended into once the
+// listing is closed.
+struct Subdirectory {
+    FileNode* node;
+    dev_t device;
+    ino_t inode;
+};
+
+// All entries of a directory are read and the listing closed before any
+// subdirectory is scanned, so that one listing is open at a time however deep
+// the tree is; the tree comes out the same as descending during the listing.
 double scan_below(const char* path, FileNode* node, const DirectoryOnPath* on_path)
 {
     double total = 0;
@@ -71,6 +83,7 @@ double scan_below(const char* path, FileNode* node, const DirectoryOnPath* on_pa
         return 0;
     // The listing never reports "." and "..", so every entry becomes a node.
     const CString entries_dir = entries_directory(node);
+    std::vector<Subdirectory> subdirectories;
     do {
         const std::size_t name_length = std::strlen(find_data.cFileName);
         FileNode* entry = new FileNode(node);
@@ -80,16 +93,20 @@ double scan_below(const char* path, FileNode* node, const DirectoryOnPath* on_pa
         link = &entry->next;
         if (find_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             // A directory keeps the size 0 it was created with.
-            if (!is_on_path(find_data, on_path)) {
-                const DirectoryOnPath level{find_data.device, find_data.inode, on_path};
-                total += scan_below(join_path(path, find_data.cFileName), entry, &level);
-            }
+            if (!is_on_path(find_data, on_path))
+                subdirectories.push_back({entry, find_data.device, find_data.inode});
         } else {
             entry->size = find_data.nFileSizeLow + find_data.nFileSizeHigh * 4294967296.0;
             total += entry->size;
         }
     } while (FindNextFileA(listing, &find_data));
     FindClose(listing);
+
+    // Whole numbers below 2^53 add exactly in any order.
+    for (const Subdirectory& subdirectory : subdirectories) {
+        const DirectoryOnPath level{subdirectory.device, subdirectory.inode, on_path};
+        total += scan_below(join_path(path, subdirectory.node->name), subdirectory.node, &level);
+    }
     return total;
 }
 

@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -295,6 +296,26 @@ TEST(FileTreeScan, DirectoryWithTooLongPathKeepsItsNodeEmpty)
     EXPECT_EQ(too_long->child, nullptr);
     EXPECT_GE(too_long->path.GetLength(), PATH_BUFFER_SIZE);
     remove_chain(AT_FDCWD, dir / level_name);
+}
+
+TEST(FileTreeScan, DeepTreeNeedsOneOpenListingAtATime)
+{
+    TempDir dir;
+    std::string relative;
+    for (int level = 0; level < 300; ++level)
+        relative += "d/";
+    fs::create_directories(dir / relative);
+    write_file(dir / (relative + "bottom"), "1234");
+
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit few = saved;
+    few.rlim_cur = 64;  // far fewer than the tree has levels
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    FileNode root(nullptr);
+    const double total = scan_temp(dir, root);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(total, 4.0);
 }
 
 TEST(FileTreeScan, UnreadableDirectoryKeepsItsNodeEmpty)
