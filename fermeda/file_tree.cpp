@@ -11,9 +11,11 @@ char current_dir[PATH_BUFFER_SIZE];
 
 namespace {
 
-std::pmr::unsynchronized_pool_resource& node_pool()
+// Nodes are only ever freed as whole trees, so a freed node's block is not
+// reused: its memory comes back when the last node of all is gone.
+std::pmr::monotonic_buffer_resource& node_arena()
 {
-    static std::pmr::unsynchronized_pool_resource pool;
+    static std::pmr::monotonic_buffer_resource pool;
     return pool;
 }
 
@@ -142,17 +144,17 @@ FileNode::~FileNode()
 
 void* FileNode::operator new(std::size_t size)
 {
-    void* block = node_pool().allocate(size, alignof(FileNode));
+    void* block = node_arena().allocate(size, alignof(FileNode));
     ++live_nodes;
     return block;
 }
 
 void FileNode::operator delete(void* block, std::size_t size) noexcept
 {
-    node_pool().deallocate(block, size, alignof(FileNode));
-    // The last node of every tree hands the pool's memory back to the heap.
+    node_arena().deallocate(block, size, alignof(FileNode));
+    // The last node of every tree hands the arena's memory back to the heap.
     if (--live_nodes == 0)
-        node_pool().release();
+        node_arena().release();
 }
 
 CString directory_path(const FileNode* node)
