@@ -15,8 +15,8 @@ namespace {
 // reused: its memory comes back when the last node of all is gone.
 std::pmr::monotonic_buffer_resource& node_arena()
 {
-    static std::pmr::monotonic_buffer_resource pool;
-    return pool;
+    static std::pmr::monotonic_buffer_resource arena;
+    return arena;
 }
 
 std::size_t live_nodes = 0;

@@ -83,7 +83,8 @@ void CString::Empty() noexcept
 
 void CString::reserve(int capacity)
 {
-    void* block = std::realloc(data_ ? header_of(data_) : nullptr, sizeof(Header) + std::size_t(capacity) + 1);
+    const std::size_t bytes = sizeof(Header) + std::size_t(capacity) + 1;
+    void* block = data_ ? std::realloc(header_of(data_), bytes) : std::malloc(bytes);
     if (!block)
         throw std::bad_alloc();
     Header* header = static_cast<Header*>(block);
