@@ -35,9 +35,11 @@ make_tree() {
 cmake --build "$build" --target scan_bench > /dev/null
 bench=$build/bench/fermeda/scan_bench
 
-# Wall seconds of one run of a command; its output goes to $output.
+# Wall seconds of one run of a command; its output goes to $output, and
+# the output of our best run is kept in $best.
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+best=$(mktemp)
+trap 'rm -f "$output" "$best"' EXIT
 timed() {
   local start end
   start=$(date +%s.%N)
@@ -46,7 +48,7 @@ timed() {
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
-field() { awk -v k="$1" '$1 == k { print $2 }' "$output"; }
+field() { awk -v k="$1" '$1 == k { print $2 }' "$best"; }
 
 compare() {
   local dir=$1 best_du="" best_ours="" i t
@@ -56,14 +58,23 @@ compare() {
     t=$(timed du -s -b --apparent-size "$dir")
     best_du=$(min "$best_du" "$t")
     t=$(timed "$bench" "$dir")
-    best_ours=$(min "$best_ours" "$t")
+    if [ "$(min "$best_ours" "$t")" = "$t" ]; then
+      best_ours=$t
+      cp "$output" "$best"
+    fi
   done
   printf '%s: %s nodes, %s bytes\n' "$dir" "$(field nodes)" "$(field bytes)"
   printf '  du -s -b --apparent-size   best of %d: %.3f s\n' "$runs" "$best_du"
-  printf '  scan_directory + release   best of %d: %.3f s (last run: scan %s s, release %s s)\n' \
+  printf '  scan_directory + release   best of %d: %.3f s (scan %s s, release %s s)\n' \
     "$runs" "$best_ours" "$(field scan_seconds)" "$(field release_seconds)"
   awk -v a="$best_ours" -v b="$best_du" 'BEGIN { printf "  ratio ours/du: %.2f (target <= 1.0)\n", a / b }'
   printf '  peak memory per node: %s bytes (target <= 160)\n' "$(field bytes_per_node)"
+  # du does not follow links to directories, the scan must: per entry the
+  # two can differ less than in total.
+  local du_entries
+  du_entries=$(du -s --inodes "$dir" 2> /dev/null | cut -f1 || true)
+  awk -v a="$best_ours" -v n="$(field nodes)" -v b="$best_du" -v m="$du_entries" \
+    'BEGIN { printf "  per entry: ours %.0f ns (%d nodes), du %.0f ns (%d entries)\n", a / n * 1e9, n, b / m * 1e9, m }'
 }
 
 compare "$tree"
