@@ -7,10 +7,8 @@
 #pragma once
 
 #include "excerpt.h"
+#include "fermeda_resources.h"
 #include "main_dialog.h"
-
-inline constexpr UINT IDD_FERMEDA_DIALOG = 102;
-inline constexpr int IDC_EXCERPT = 1000;
 
 // The excerpt walk writes into m_text and refreshes the box through
 // ExcerptView, which is how it reaches this dialog through main_dlg.

@@ -5,4 +5,9 @@
 
 #include "resources.h"
 
+// The main dialog's template and control numbers, shared by the template and
+// the dialog's code.
+inline constexpr UINT IDD_FERMEDA_DIALOG = 102;
+inline constexpr int IDC_EXCERPT = 1000;
+
 extern const ResourceTable fermeda_resources;

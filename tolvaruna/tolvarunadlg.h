@@ -9,18 +9,7 @@
 #include <cstdio>
 
 #include "main_dialog.h"
-
-inline constexpr UINT IDD_TOLVARUNA_DIALOG = 102;
-inline constexpr int IDC_PRESS = 1000;
-inline constexpr int IDC_TEXT = 1001;
-inline constexpr int IDC_SELECT_WORD_FILE = 1002;
-inline constexpr int IDC_MAX_NUMBER = 1003;
-inline constexpr int IDC_RESULT = 1004;
-// Sent by no control: the mode switches are reached only through the map.
-inline constexpr int IDC_WORD_MODE = 1005;
-inline constexpr int IDC_NUMBER_MODE = 1006;
-// A read-only box that nothing reads or writes.
-inline constexpr int IDC_SPARE = 1008;
+#include "tolvaruna_resources.h"
 
 class CTolvarunaDlg : public MainDialog {
 public:

@@ -23,10 +23,10 @@ constexpr ControlTemplate about_controls[] = {
 // Dialog style 0x90C800C0: WS_POPUP, WS_VISIBLE, WS_CAPTION, WS_SYSMENU, DS_MODALFRAME, DS_SETFONT;
 // extended style 0x00040000: WS_EX_APPWINDOW.
 constexpr ControlTemplate main_controls[] = {
-    // class     number  text     icon  x    y   cx   cy   style       ex_style
-    {"button",   1,      "OK",    0,    260, 7,  50,  14,  0x50010001, 0},  // IDOK: WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
-    {"edit",     1000,   nullptr, 0,    7,   24, 306, 169, 0x50B110C4, 0},  // IDC_EXCERPT: WS_CHILD|WS_VISIBLE|WS_BORDER|WS_VSCROLL|WS_HSCROLL|WS_TABSTOP
-                                                                            //   |ES_MULTILINE|ES_AUTOVSCROLL|ES_AUTOHSCROLL|ES_WANTRETURN
+    // class   number       text     icon  x    y   cx   cy   style       ex_style
+    {"button", 1,           "OK",    0,    260, 7,  50,  14,  0x50010001, 0},  // IDOK: WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+    {"edit",   IDC_EXCERPT, nullptr, 0,    7,   24, 306, 169, 0x50B110C4, 0},  // WS_CHILD|WS_VISIBLE|WS_BORDER|WS_VSCROLL|WS_HSCROLL|WS_TABSTOP
+                                                                               //   |ES_MULTILINE|ES_AUTOVSCROLL|ES_AUTOHSCROLL|ES_WANTRETURN
 };
 
 constexpr DialogTemplate dialogs[] = {
@@ -34,7 +34,7 @@ constexpr DialogTemplate dialogs[] = {
      .x = 0, .y = 0, .cx = 235, .cy = 55, .caption = "About Fermeda",
      .font_name = "MS Sans Serif", .point_size = 8, .weight = 0, .italic = false, .charset = default_charset,
      .controls = about_controls},
-    {.id = 102, .extended = true, .language = en_us, .style = 0x90C800C0, .ex_style = 0x00040000,
+    {.id = IDD_FERMEDA_DIALOG, .extended = true, .language = en_us, .style = 0x90C800C0, .ex_style = 0x00040000,
      .x = 0, .y = 0, .cx = 320, .cy = 200, .caption = "Fermeda",
      .font_name = "Courier New", .point_size = 10, .weight = 0, .italic = false, .charset = default_charset,
      .controls = main_controls},

@@ -24,15 +24,15 @@ constexpr ControlTemplate about_controls[] = {
 // Dialog style 0x90C800C0: WS_POPUP, WS_VISIBLE, WS_CAPTION, WS_SYSMENU, DS_MODALFRAME, DS_SETFONT;
 // extended style 0x00040000: WS_EX_APPWINDOW.
 constexpr ControlTemplate main_controls[] = {
-    // class     number  text                icon  x    y   cx   cy   style       ex_style
-    {"button",   1000,   "PRESS",            0,    81,  25, 57,  34,  0x50010000, 0},  // IDC_PRESS: WS_CHILD|WS_VISIBLE|WS_TABSTOP
-    {"edit",     1001,   nullptr,            0,    7,   67, 362, 202, 0x50B110C4, 0},  // IDC_TEXT: WS_CHILD|WS_VISIBLE|WS_BORDER|WS_VSCROLL|WS_HSCROLL|WS_TABSTOP
-                                                                                       //   |ES_MULTILINE|ES_AUTOVSCROLL|ES_AUTOHSCROLL|ES_WANTRETURN
-    {"button",   1002,   "Select Word File", 0,    7,   37, 69,  14,  0x50010000, 0},  // IDC_SELECT_WORD_FILE: WS_CHILD|WS_VISIBLE|WS_TABSTOP
-    {"edit",     1003,   nullptr,            0,    7,   17, 57,  14,  0x50810080, 0},  // IDC_MAX_NUMBER: WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|ES_AUTOHSCROLL
-    {"edit",     1004,   nullptr,            0,    144, 7,  57,  14,  0x50810880, 0},  // IDC_RESULT: as IDC_MAX_NUMBER plus ES_READONLY
-    {"static",   -1,     "Max Number",       0,    7,   7,  56,  9,   0x50020000, 0},  // WS_CHILD|WS_VISIBLE|WS_GROUP|SS_LEFT
-    {"edit",     1008,   nullptr,            0,    81,  7,  56,  15,  0x50810880, 0},  // IDC_SPARE: as IDC_MAX_NUMBER plus ES_READONLY
+    // class   number                text                icon  x    y   cx   cy   style       ex_style
+    {"button", IDC_PRESS,            "PRESS",            0,    81,  25, 57,  34,  0x50010000, 0},  // WS_CHILD|WS_VISIBLE|WS_TABSTOP
+    {"edit",   IDC_TEXT,             nullptr,            0,    7,   67, 362, 202, 0x50B110C4, 0},  // WS_CHILD|WS_VISIBLE|WS_BORDER|WS_VSCROLL|WS_HSCROLL|WS_TABSTOP
+                                                                                                   //   |ES_MULTILINE|ES_AUTOVSCROLL|ES_AUTOHSCROLL|ES_WANTRETURN
+    {"button", IDC_SELECT_WORD_FILE, "Select Word File", 0,    7,   37, 69,  14,  0x50010000, 0},  // WS_CHILD|WS_VISIBLE|WS_TABSTOP
+    {"edit",   IDC_MAX_NUMBER,       nullptr,            0,    7,   17, 57,  14,  0x50810080, 0},  // WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|ES_AUTOHSCROLL
+    {"edit",   IDC_RESULT,           nullptr,            0,    144, 7,  57,  14,  0x50810880, 0},  // as IDC_MAX_NUMBER plus ES_READONLY
+    {"static", -1,                   "Max Number",       0,    7,   7,  56,  9,   0x50020000, 0},  // WS_CHILD|WS_VISIBLE|WS_GROUP|SS_LEFT
+    {"edit",   IDC_SPARE,            nullptr,            0,    81,  7,  56,  15,  0x50810880, 0},  // as IDC_MAX_NUMBER plus ES_READONLY
 };
 
 constexpr DialogTemplate dialogs[] = {
@@ -40,7 +40,7 @@ constexpr DialogTemplate dialogs[] = {
      .x = 0, .y = 0, .cx = 235, .cy = 55, .caption = "About Tolvaruna",
      .font_name = "MS Sans Serif", .point_size = 8, .weight = 0, .italic = false, .charset = default_charset,
      .controls = about_controls},
-    {.id = 102, .extended = true, .language = en_us, .style = 0x90C800C0, .ex_style = 0x00040000,
+    {.id = IDD_TOLVARUNA_DIALOG, .extended = true, .language = en_us, .style = 0x90C800C0, .ex_style = 0x00040000,
      .x = 0, .y = 0, .cx = 376, .cy = 276, .caption = "Tolvaruna",
      .font_name = "Courier New", .point_size = 16, .weight = 0, .italic = false, .charset = default_charset,
      .controls = main_controls},

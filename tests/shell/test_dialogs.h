@@ -7,17 +7,11 @@
 #include <functional>
 
 #include "main_dialog.h"
-
-inline constexpr int IDC_PRESS = 1000;
-inline constexpr int IDC_TEXT = 1001;
-inline constexpr int IDC_SELECT_WORD_FILE = 1002;
-inline constexpr int IDC_MAX_NUMBER = 1003;
-inline constexpr int IDC_RESULT = 1004;
-inline constexpr int IDC_SPARE = 1008;
+#include "tolvaruna_resources.h"
 
 class DrawerTemplateDialog : public MainDialog {
 public:
-    explicit DrawerTemplateDialog(UINT nIDTemplate = 102) : MainDialog(nIDTemplate) {}
+    explicit DrawerTemplateDialog(UINT nIDTemplate = IDD_TOLVARUNA_DIALOG) : MainDialog(nIDTemplate) {}
 
     CString m_text;
     int m_maxNumber = 100109;
