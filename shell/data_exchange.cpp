@@ -14,7 +14,10 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
         window->set_control_text(nIDC, value);
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+namespace {
+
+template <class Number, class Parse>
+void exchange_number(CDataExchange* pDX, int nIDC, Number& value, Parse parse, const char* refusal)
 {
     WindowPeer* window = pDX->m_pDlgWnd->peer();
     if (!pDX->m_bSaveAndValidate) {
@@ -22,11 +25,23 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
         return;
     }
     const CString text = window->control_text(nIDC);
-    const std::optional<int> parsed = parse_integer_field(text.GetString(), text.GetLength());
+    const std::optional<Number> parsed = parse(text.GetString(), text.GetLength());
     if (!parsed) {
-        AfxMessageBox("Please enter an integer.");
+        AfxMessageBox(refusal);
         window->focus_control(nIDC);
         pDX->Fail();
     }
     value = *parsed;
+}
+
+}  // namespace
+
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+{
+    exchange_number(pDX, nIDC, value, parse_integer_field, "Please enter an integer.");
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
+{
+    exchange_number(pDX, nIDC, value, parse_unsigned_field, "Please enter a positive integer.");
 }

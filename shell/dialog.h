@@ -36,6 +36,9 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
 // the box, and the exchange stops there (the field keeps its value, later
 // fields are not exchanged) and UpdateData returns FALSE.
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
+// The same without a sign, in the range of UINT; the message is "Please enter
+// a positive integer.".
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
 
 class CDialog : public CWnd {
 public:

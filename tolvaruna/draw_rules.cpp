@@ -20,13 +20,13 @@ int last_carriage_return(const CString& text)
 
 }  // namespace
 
-void draw_press(LONGLONG count, CString& text, int max_number, int& result)
+void draw_press(LONGLONG count, CString& text, int max_number, UINT& result)
 {
     const DWORD low = DWORD(count);
     if (draw_mode == 0) {
         const DWORD limit = DWORD(max_number);
         if (limit != 0)
-            result = int(low % limit + 1);
+            result = low % limit + 1;
         return;
     }
     if (word_count <= 0)
@@ -38,13 +38,13 @@ void draw_press(LONGLONG count, CString& text, int max_number, int& result)
     result = 1;
 }
 
-void set_word_mode(int& result)
+void set_word_mode(UINT& result)
 {
     draw_mode = 1;
     result = 1;
 }
 
-void set_number_mode(int& result)
+void set_number_mode(UINT& result)
 {
     draw_mode = 0;
     result = 1;

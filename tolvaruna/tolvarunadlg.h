@@ -17,7 +17,7 @@ public:
 
     CString m_text;
     int m_maxNumber;
-    int m_result;
+    UINT m_result;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

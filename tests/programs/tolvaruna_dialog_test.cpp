@@ -34,9 +34,9 @@ std::string bytes(const CString& s)
     return std::string(s.GetString(), std::size_t(s.GetLength()));
 }
 
-int number_in(const std::string& text)
+long long number_in(const std::string& text)
 {
-    return std::stoi(text);
+    return std::stoll(text);
 }
 
 // The state at program start: number mode, no words.
@@ -108,18 +108,21 @@ TEST_F(TolvarunaDialog, PressDrawsFromOneToTheNumberInTheBox)
     struct Row {
         const char* name;
         const char* typed;  // null: the box as it opens
-        int max;
+        long long max;
+        int field;  // m_maxNumber afterwards
     };
     const Row rows[] = {
-        {"untouched-box-draws-up-to-100109-not-1448", nullptr, 100109},
-        {"one-always-gives-one", "1", 1},
-        {"twenty", "20", 20},
-        {"blanks-and-sign-accepted", " +7 ", 7},
+        {"untouched-box-draws-up-to-100109-not-1448", nullptr, 100109, 100109},
+        {"one-always-gives-one", "1", 1, 1},
+        {"twenty", "20", 20, 20},
+        {"blanks-and-sign-accepted", " +7 ", 7, 7},
+        // Read as unsigned at the draw; the Result must not turn negative.
+        {"negative-is-read-as-unsigned", "-1", 4294967295LL, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CTolvarunaDlg dlg;
-        std::vector<int> results;
+        std::vector<long long> results;
         on_next_modal([&](ModalWindow& w) {
             if (row.typed)
                 w.type_text(IDC_MAX_NUMBER, row.typed);
@@ -132,11 +135,11 @@ TEST_F(TolvarunaDialog, PressDrawsFromOneToTheNumberInTheBox)
         });
         dlg.DoModal();
         ASSERT_EQ(results.size(), 30u);
-        for (int r : results) {
+        for (long long r : results) {
             EXPECT_GE(r, 1);
             EXPECT_LE(r, row.max);
         }
-        EXPECT_EQ(dlg.m_maxNumber, row.max);
+        EXPECT_EQ(dlg.m_maxNumber, row.field);
     }
 }
 

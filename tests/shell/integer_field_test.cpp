@@ -46,3 +46,26 @@ TEST(IntegerField, StopsAtTheGivenLengthNotAtNul)
     EXPECT_EQ(parse_integer_field(text, 2), 12);
     EXPECT_EQ(parse_integer_field(text, 4), std::nullopt);
 }
+
+TEST(IntegerField, UnsignedFieldsTakeNoMinusAndReachUintMax)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        std::optional<UINT> value;
+    };
+    const Row rows[] = {
+        {"plain-digits", " 20 ", 20u},
+        {"plus-sign", "+7", 7u},
+        {"above-int-max", "3000000000", 3000000000u},
+        {"uint-max", "4294967295", 4294967295u},
+        {"one-past-uint-max", "4294967296", std::nullopt},
+        {"minus-refused", "-1", std::nullopt},
+        {"minus-zero-refused", "-0", std::nullopt},
+        {"letters", "abc", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(parse_unsigned_field(row.text, int(std::strlen(row.text))), row.value);
+    }
+}

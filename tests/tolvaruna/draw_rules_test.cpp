@@ -35,9 +35,9 @@ struct Row {
     LONGLONG count;
     std::string text;
     int max_number;
-    int result;  // before the press
+    UINT result;  // before the press
     std::string text_after;
-    int result_after;
+    UINT result_after;
 };
 
 const std::string x55(55, 'x');
@@ -53,7 +53,7 @@ const Row rows[] = {
     {"number-low-0", 0, {}, 0, "", 100109, 7, "", 1},
     {"number-low-read-unsigned", 0, {}, 0x80000001LL, "", 10, 7, "", 10},
     {"number-max-read-unsigned", 0, {}, 5, "", -1, 7, "", 6},
-    {"number-result-above-31-bits", 0, {}, 0xFFFFFFFELL, "", -1, 7, "", -1},
+    {"number-result-above-31-bits", 0, {}, 0xFFFFFFFELL, "", -1, 7, "", 4294967295u},
     {"number-max-0-draws-nothing", 0, {}, 41, "", 0, 77, "", 77},
     {"number-leaves-text-alone", 0, three, 41, "keep", 10, 7, "keep", 2},
     {"word-empty-text-low-7", 1, three, 7, "", 10, 9, "ba ", 1},
@@ -81,7 +81,7 @@ TEST_F(DrawRules, PressFollowsTheRules)
         build_word_list();
         draw_mode = row.mode;
         CString text(row.text.data(), int(row.text.size()));
-        int result = row.result;
+        UINT result = row.result;
         draw_press(row.count, text, row.max_number, result);
         EXPECT_EQ(text_of(text), row.text_after);
         EXPECT_EQ(result, row.result_after);
@@ -96,7 +96,7 @@ TEST_F(DrawRules, DrawnWordsComeFromTheArrayInOrder)
     build_word_list();
     draw_mode = 1;
     CString text;
-    int result = 0;
+    UINT result = 0;
     for (LONGLONG low = 0; low < 4; ++low)
         draw_press(low, text, 0, result);
     EXPECT_EQ(text_of(text), "a ba ac a ");
@@ -104,7 +104,7 @@ TEST_F(DrawRules, DrawnWordsComeFromTheArrayInOrder)
 
 TEST_F(DrawRules, ModeSwitchesSetResultToOne)
 {
-    int result = 42;
+    UINT result = 42;
     set_word_mode(result);
     EXPECT_EQ(draw_mode, 1);
     EXPECT_EQ(result, 1);
