@@ -58,6 +58,22 @@ protected:
     TempDir dir;
 };
 
+// Opens a dialog in the working directory, closes it with Escape and checks
+// that its box and its field are both empty.
+void expect_opens_empty()
+{
+    CFermedaDlg dlg;
+    main_dlg = &dlg;
+    std::string shown = "unread";
+    on_next_modal([&](ModalWindow& w) {
+        shown = w.text(IDC_EXCERPT);
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, "");
+    EXPECT_TRUE(dlg.m_text.IsEmpty());
+}
+
 TEST_F(FermedaDialog, StartRoutineOpensShowingPathEmptyLineAndExcerpt)
 {
     // Nearly every byte in one file, so a position on a file boundary (which
@@ -125,16 +141,7 @@ TEST_F(FermedaDialog, OpensEmptyWhenThereIsNothingToShow)
         TempDir fixture;
         row.make(fixture);
         WorkingDirectory cwd(fixture.path());
-        CFermedaDlg dlg;
-        main_dlg = &dlg;
-        std::string shown = "unread";
-        on_next_modal([&](ModalWindow& w) {
-            shown = w.text(IDC_EXCERPT);
-            w.key(Key::Escape);
-        });
-        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-        EXPECT_EQ(shown, "");
-        EXPECT_TRUE(dlg.m_text.IsEmpty());
+        expect_opens_empty();
     }
 }
 
@@ -146,16 +153,7 @@ TEST_F(FermedaDialog, OpensEmptyWhenTheChosenFileDoesNotOpen)
     write_file(dir / "locked.txt", numbered_lines(100));
     std::filesystem::permissions(dir / "locked.txt", std::filesystem::perms::none);
     WorkingDirectory cwd(dir.path());
-    CFermedaDlg dlg;
-    main_dlg = &dlg;
-    std::string shown = "unread";
-    on_next_modal([&](ModalWindow& w) {
-        shown = w.text(IDC_EXCERPT);
-        w.key(Key::Escape);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(shown, "");
-    EXPECT_TRUE(dlg.m_text.IsEmpty());
+    expect_opens_empty();
 }
 
 TEST_F(FermedaDialog, EnterInTheBoxAddsALineAndTheEditChangesNothing)
