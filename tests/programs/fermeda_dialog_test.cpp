@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "about_entry_check.h"
 #include "dialog_driver.h"
 #include "fermeda.h"
 #include "fermeda_resources.h"
@@ -205,22 +206,7 @@ TEST_F(FermedaDialog, SystemMenuOpensTheAboutBox)
     WorkingDirectory cwd(dir.path());
     CFermedaDlg dlg;
     main_dlg = &dlg;
-    std::vector<std::string> entries;
-    std::string about_caption;
-    on_next_modal([&](ModalWindow& w) {
-        entries = w.system_menu_entries();
-        on_next_modal([&](ModalWindow& about) {
-            about_caption = about.caption();
-            about.key(Key::Escape);
-        });
-        w.choose_system_menu("&About Fermeda...");
-        w.key(Key::Escape);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    ASSERT_GE(entries.size(), 2u);
-    EXPECT_EQ(entries[entries.size() - 2], "-");
-    EXPECT_EQ(entries.back(), "&About Fermeda...");
-    EXPECT_EQ(about_caption, "About Fermeda");
+    expect_about_entry_opens_about_box(dlg, "&About Fermeda...", "About Fermeda");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "about_entry_check.h"
 #include "dialog_driver.h"
 #include "draw_rules.h"
 #include "temp_dir.h"
@@ -363,22 +364,7 @@ TEST_F(TolvarunaDialog, ModeCommandsSwitchModeAndResetResult)
 TEST_F(TolvarunaDialog, SystemMenuOpensTheAboutBox)
 {
     CTolvarunaDlg dlg;
-    std::vector<std::string> entries;
-    std::string about_caption;
-    on_next_modal([&](ModalWindow& w) {
-        entries = w.system_menu_entries();
-        on_next_modal([&](ModalWindow& about) {
-            about_caption = about.caption();
-            about.key(Key::Escape);
-        });
-        w.choose_system_menu("&About Tolvaruna...");
-        w.key(Key::Escape);
-    });
-    dlg.DoModal();
-    ASSERT_GE(entries.size(), 2u);
-    EXPECT_EQ(entries[entries.size() - 2], "-");
-    EXPECT_EQ(entries.back(), "&About Tolvaruna...");
-    EXPECT_EQ(about_caption, "About Tolvaruna");
+    expect_about_entry_opens_about_box(dlg, "&About Tolvaruna...", "About Tolvaruna");
 }
 
 // Root reads every file; CTest runs this once more as an unprivileged user.
