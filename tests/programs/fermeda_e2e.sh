@@ -4,12 +4,10 @@
 # and bytes that are in that file at some offset; Escape ends it with status 0.
 # Usage: fermeda_e2e.sh FERMEDA_BINARY ARTIFACT_DIR
 set -euo pipefail
-if [ -z "${E2E_UNDER_XVFB:-}" ]; then
-    exec env E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/x11_driver.sh"
+run_under_xvfb "$0" "$@"
 binary=$1
 artifacts=$2
-source "$(dirname "$0")/x11_driver.sh"
 
 # Without links, as the program's working directory reports it.
 work=$(cd "$(mktemp -d)" && pwd -P)

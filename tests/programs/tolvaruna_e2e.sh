@@ -4,12 +4,10 @@
 # the file-open dialog gives words of that file; Escape ends it with status 0.
 # Usage: tolvaruna_e2e.sh TOLVARUNA_BINARY ARTIFACT_DIR
 set -euo pipefail
-if [ -z "${E2E_UNDER_XVFB:-}" ]; then
-    exec env E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/x11_driver.sh"
+run_under_xvfb "$0" "$@"
 binary=$1
 artifacts=$2
-source "$(dirname "$0")/x11_driver.sh"
 
 fixture=$(mktemp -d)
 trap 'rm -rf "$fixture"' EXIT

@@ -1,7 +1,15 @@
 # Shell functions for the end-to-end tests: drive a real program's window on
 # an X server with real key and mouse events (XTEST, through xdotool) and read
-# what it shows back through the clipboard. Sourced, not run. It starts no X
-# server itself; the test scripts run under xvfb-run (no window manager).
+# what it shows back through the clipboard. Sourced, not run; the scripts
+# restart themselves under xvfb-run with run_under_xvfb.
+
+# Runs the calling script again under xvfb-run (a real X server, no window
+# manager) unless it already runs there: call as run_under_xvfb "$0" "$@".
+run_under_xvfb() {
+    if [ -z "${E2E_UNDER_XVFB:-}" ]; then
+        exec env E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    fi
+}
 
 # Fails the test with a message.
 fail() {
