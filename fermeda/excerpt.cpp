@@ -1,9 +1,9 @@
 #include "excerpt.h"
 
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/open_regular.h"
 
 ExcerptView* main_dlg = nullptr;
 
@@ -15,16 +15,11 @@ constexpr int excerpt_limit = 511;
 // frame of the recursion, which nests as deep as the tree.
 [[gnu::noinline]] void show_file_excerpt(const FileNode* file, double remaining)
 {
-    // Non-blocking, and only a regular file is read: between the scan and
-    // now the path may have become a FIFO, a device or a directory.
-    const int fd = open(file->path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Between the scan and now the path may have become a FIFO, a device
+    // or a directory.
+    const int fd = open_regular_file(file->path);
     if (fd < 0)
         return;
-    struct stat opened;
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        close(fd);
-        return;
-    }
     const double left = file->size - remaining;
     const int byte_count = left >= excerpt_limit ? excerpt_limit : int(left);
     char buf[excerpt_limit + 1];

@@ -2,12 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "draw_rules.h"
 #include "platform/current_directory.h"
+#include "platform/open_regular.h"
 #include "platform/perf_counter.h"
 #include "word_file.h"
 
@@ -20,18 +19,9 @@ constexpr char TXT_PATTERN[] = "/*.TXT";
 
 std::FILE* open_word_file(const char* path)
 {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer. It changes
-    // nothing for the regular files that are read afterwards.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open_regular_file(path);
     if (fd < 0)
         return nullptr;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int reason = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
-        close(fd);
-        errno = reason;
-        return nullptr;
-    }
     std::FILE* file = fdopen(fd, "rb");
     if (!file)
         close(fd);
