@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "active_window.h"
+#include "command_line.h"
+#include "display_check.h"
 #include "renderer.h"
 
 namespace {
@@ -53,12 +55,22 @@ int AfxWinMain(HINSTANCE resources, int argc, char** argv)
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;
+    const char* executable = argc > 0 && argv[0] ? argv[0] : "";
+    if (const char* slash = std::strrchr(executable, '/'))
+        executable = slash + 1;
+    StartOptions options;
+    if (const std::optional<int> status = read_command_line(argc, argv, executable, resources, options))
+        return *status;
     // Without a name of its own the program is called after its executable.
-    if (!*app->m_pszAppName && argc > 0 && argv[0]) {
-        const char* slash = std::strrchr(argv[0], '/');
-        app->m_pszAppName = slash ? slash + 1 : argv[0];
-    }
-    RendererSession session(argc, argv, app->m_pszAppName, resources ? resources->desktop_id : nullptr);
+    if (!*app->m_pszAppName)
+        app->m_pszAppName = executable;
+    if (!require_graphical_display(executable))
+        return 1;
+    // The toolkit sees only the program's name, so none of its own options
+    // apply.
+    static char* toolkit_args[] = {const_cast<char*>(executable), nullptr};
+    static int toolkit_argc = 1;
+    RendererSession session(toolkit_argc, toolkit_args, app->m_pszAppName, resources ? resources->desktop_id : nullptr);
     app->InitInstance();
     return 0;
 }
