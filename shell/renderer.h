@@ -13,6 +13,7 @@
 
 #include "handles.h"
 #include "platform/cstring.h"
+#include "progress_window.h"
 #include "resources.h"
 
 // Where a window's user actions arrive: the framework's message dispatch.
@@ -98,7 +99,14 @@ public:
     virtual void message_box(const char* caption, const char* text, WindowPeer* owner) = 0;
     // Modal file-open dialog: the chosen path, or nothing when cancelled.
     virtual std::optional<std::string> open_file(const OpenFileRequest& request, WindowPeer* owner) = 0;
+    // A progress window over no owner, shown at once.
+    virtual std::unique_ptr<ProgressPeer> open_progress(const char* caption, const ProgressLines& lines) = 0;
 };
+
+// Ends the process at once with status, whatever other threads are doing:
+// the renderer of the current session is shut down first (so a screen or a
+// terminal is left as it was found); nothing else is run down.
+[[noreturn]] void end_process(int status);
 
 // The renderer for as long as it lives. Made by the platform init file; the
 // framework starts one in AfxWinMain, tests start one in their main. A
@@ -113,8 +121,11 @@ public:
     RendererSession& operator=(const RendererSession&) = delete;
 
 private:
+    friend void end_process(int status);
+
     std::unique_ptr<Renderer> renderer_;
     Renderer* previous_;
+    RendererSession* previous_session_;
 };
 
 // The renderer of the current session. Using it without one is a fault of

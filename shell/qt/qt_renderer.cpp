@@ -4,6 +4,7 @@
 
 #include "qt_dialog_window.h"
 #include "qt_file_dialog.h"
+#include "qt_progress_window.h"
 #include "window_constants.h"
 
 namespace {
@@ -45,4 +46,9 @@ void QtRenderer::message_box(const char* caption, const char* text, WindowPeer* 
 std::optional<std::string> QtRenderer::open_file(const OpenFileRequest& request, WindowPeer* owner)
 {
     return run_file_dialog(request, widget_of(owner));
+}
+
+std::unique_ptr<ProgressPeer> QtRenderer::open_progress(const char* caption, const ProgressLines& lines)
+{
+    return std::make_unique<QtProgressWindow>(caption, lines);
 }

@@ -15,6 +15,7 @@ public:
                                               WindowPeer* owner) override;
     void message_box(const char* caption, const char* text, WindowPeer* owner) override;
     std::optional<std::string> open_file(const OpenFileRequest& request, WindowPeer* owner) override;
+    std::unique_ptr<ProgressPeer> open_progress(const char* caption, const ProgressLines& lines) override;
 
 private:
     std::unique_ptr<QApplication> application_;
