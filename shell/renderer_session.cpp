@@ -11,9 +11,8 @@ RendererSession* current_session = nullptr;
 
 }  // namespace
 
-RendererSession::RendererSession(int& argc, char** argv, const char* app_name, const char* desktop_id)
-    : renderer_(make_platform_renderer(argc, argv, app_name, desktop_id)), previous_(current),
-      previous_session_(current_session)
+RendererSession::RendererSession(std::unique_ptr<Renderer> renderer)
+    : renderer_(std::move(renderer)), previous_(current), previous_session_(current_session)
 {
     current = renderer_.get();
     current_session = this;
