@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "renderer.h"
+#include "shown_text.h"
 #include "win_app.h"
 
 namespace {
@@ -50,7 +51,8 @@ struct ScanState {
 
 ProgressLines scan_progress_lines(const std::string& folder, ScanCounts counts)
 {
-    return {"Scanning " + folder,
+    // A folder's name may hold any bytes, line breaks included: one line.
+    return {"Scanning " + shown_text(folder.data(), int(folder.size()), false),
             grouped(counts.entries) + (counts.entries == 1 ? " entry, " : " entries, ") + byte_size(counts.bytes)};
 }
 

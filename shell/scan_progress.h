@@ -22,7 +22,8 @@ struct ScanCounts {
 inline constexpr std::chrono::milliseconds progress_threshold{400};
 inline constexpr std::chrono::milliseconds progress_cadence{200};
 
-// The window's text for a scan of folder that has come as far as counts.
+// The window's text for a scan of folder that has come as far as counts;
+// the folder's bytes are shown as a single-line box shows them.
 ProgressLines scan_progress_lines(const std::string& folder, ScanCounts counts);
 
 // Runs scan on a worker thread and returns when it has ended. counts is
