@@ -49,7 +49,9 @@ std::string file_for_typed_name(const std::string& typed, const std::string& ext
     const auto listed = [&](const std::string& wanted) {
         return std::find(directory_names.begin(), directory_names.end(), wanted) != directory_names.end();
     };
-    if (name.empty() || extension.empty() || has_extension(name) || listed(name))
+    // A pattern typed into the name box filters the listing; it names no file.
+    const bool pattern = name.find_first_of("*?[") != std::string::npos;
+    if (name.empty() || pattern || extension.empty() || has_extension(name) || listed(name))
         return typed;
     const std::string completed = name + '.' + extension;
     if (listed(completed))

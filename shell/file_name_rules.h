@@ -12,8 +12,8 @@
 // it exists; else, for a name without an extension, the name with
 // ".extension" when that exists in the case given, else in any other case
 // (the first in name order); else the name with ".extension" (which then
-// does not exist). A name with an extension, or no extension to add, stays
-// as typed.
+// does not exist). A name with an extension, a pattern (with *, ? or [), or
+// no extension to add, stays as typed.
 std::string file_for_typed_name(const std::string& typed, const std::string& extension,
                                 const std::vector<std::string>& directory_names);
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSettings>
 
 #include "qt_dialog_window.h"
 #include "qt_file_dialog.h"
@@ -41,6 +42,12 @@ QtRenderer::QtRenderer(int argc, char** argv, const char* app_name, const char* 
         argv_.push_back(argument.data());
     argv_.push_back(nullptr);
     argc_ = int(arguments_.size());
+    // The programs keep no settings, yet Qt's file dialog reads and rewrites
+    // QtProject.conf on every use: a folder that cannot exist keeps both
+    // reading and writing away from the user's files. Set before Qt opens
+    // any settings.
+    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+        QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null/no-settings"));
     if (!QApplication::instance())
         application_ = std::make_unique<QApplication>(argc_, argv_.data());
     if (app_name && *app_name)

@@ -25,6 +25,7 @@ TEST(FileNameRules, DefaultExtensionOnlyCompletesANameThatDoesNotExist)
         {"hidden-name-is-not-an-extension", "/home/u/.words", "Txt", {".words.txt"}, "/home/u/.words.txt"},
         {"prefix-of-a-name-is-not-it", "/home/u/word", "Txt", {"words.txt"}, "/home/u/word.Txt"},
         {"no-default-extension", "/home/u/words", "", {"words.txt"}, "/home/u/words"},
+        {"pattern-stays", "/home/u/*", "Txt", {"a.txt"}, "/home/u/*"},
         {"name-alone", "words", "Txt", {"WORDS.TXT"}, "WORDS.TXT"},
         {"directory-named-only", "/home/u/", "Txt", {".txt"}, "/home/u/"},
     };
