@@ -104,7 +104,7 @@ void CTolvarunaDlg::OnSelectWordFile()
     std::FILE* file = open_word_file(path);
     if (!file) {
         const int reason = errno;
-        AfxMessageBox(path + ": " + std::strerror(reason));
+        AfxMessageBox("Cannot open \"" + path + "\": " + std::strerror(reason) + ".");
         return;
     }
     UpdateData(TRUE);

@@ -390,7 +390,7 @@ TEST_F(TolvarunaDialog, UnreadableFileShowsTheMessageAndChangesNothing)
         w.key(Key::Escape);
     });
     dlg.DoModal();
-    EXPECT_EQ(message, std::filesystem::canonical(dir / "locked.txt").string() + ": Permission denied");
+    EXPECT_EQ(message, "Cannot open \"" + std::filesystem::canonical(dir / "locked.txt").string() + "\": Permission denied.");
     EXPECT_EQ(draw_mode, 0);
     EXPECT_EQ(word_count, 0);
     EXPECT_EQ(result, "1");
