@@ -33,7 +33,9 @@ public:
     // joined by "\r\n"). Other controls: their text. Empty for a number the
     // template does not have.
     CString control_text(int id) const;
-    void set_control_text(int id, const CString& bytes);
+    // name_length: the first bytes of a box's text are a file name, shown on
+    // one line.
+    void set_control_text(int id, const CString& bytes, int name_length = 0);
     // The focus to the control, its text selected.
     void focus_control(int id);
 
