@@ -22,6 +22,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// g++ says so by macros, clang by __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZED 1
+#elif defined(__has_feature)
+#define SANITIZED (__has_feature(address_sanitizer) || __has_feature(thread_sanitizer))
+#else
+#define SANITIZED 0
+#endif
+
 namespace {
 
 std::atomic<long> allocations_left{-1};  // below 0: none fails
@@ -97,6 +106,7 @@ double scan(const TempDir& dir, FileNode& root)
     return scan_directory(current_dir, &root);
 }
 
+#if !SANITIZED
 long virtual_size_bytes()
 {
     std::ifstream status("/proc/self/status");
@@ -107,6 +117,7 @@ long virtual_size_bytes()
             break;
     return kib * 1024;
 }
+#endif
 
 // In a child whose address space ends a few megabytes above its present
 // size; a tree of long paths needs more. It comes first: the helper threads
@@ -115,7 +126,7 @@ long virtual_size_bytes()
 // if complete, 2 no limit could be set.
 TEST(ScanOutOfMemory, AddressSpaceLimitEndsInAReport)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if SANITIZED
     GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
 #else
     TempDir dir;

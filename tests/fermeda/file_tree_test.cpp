@@ -8,7 +8,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <atomic>
 #include <functional>
+#include <random>
+#include <thread>
 #include <pthread.h>
 #include <set>
 #include <string>
@@ -477,6 +480,205 @@ TEST(FileTreeScan, PathsOfAnyLengthAreScannedCompletely)
     int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
     remove_chain(fd, level_name);
     close(fd);
+}
+
+// Runs work with the scan shared as sharing says, and restores the default.
+template <typename Work>
+void with_sharing(ScanSharing sharing, Work work)
+{
+    const ScanSharing saved = scan_sharing;
+    scan_sharing = sharing;
+    work();
+    scan_sharing = saved;
+}
+
+// Shared among many threads in batches of three, from the first entry on.
+constexpr ScanSharing eager_sharing{8, 0, 3};
+constexpr ScanSharing one_thread{1, 0, 512};
+
+// A random tree below dir: wide and deep directories, files of random sizes,
+// links to directories inside and outside the tree and to files, dangling
+// links, and directories that only root may read, which it returns.
+std::vector<std::string> make_random_tree(const std::string& top, const TempDir& outside, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::string> directories{top};
+    for (int i = 0; i < 120; ++i) {
+        const std::string& parent = directories[random() % directories.size()];
+        const std::string path = parent + "/" + numbered(random() % 2 ? "deep" : "w", i);
+        switch (random() % 8) {
+        case 0: case 1: case 2:
+            fs::create_directory(path);
+            directories.push_back(path);
+            break;
+        case 3:
+            fs::create_symlink(directories[random() % directories.size()], path);
+            break;
+        case 4:
+            fs::create_symlink(random() % 2 ? outside.path().string() : "/nowhere/" + std::to_string(i), path);
+            break;
+        default:
+            write_file(path, std::string(random() % 3000, 'b'));
+            break;
+        }
+    }
+    // Deepest first: one closed directory would keep the next from closing.
+    std::set<std::size_t, std::greater<>> closing;
+    for (int i = 0; i < 3; ++i)
+        closing.insert(1 + random() % (directories.size() - 1));
+    std::vector<std::string> closed;
+    for (const std::size_t index : closing) {
+        fs::permissions(directories[index], fs::perms::none);
+        closed.push_back(directories[index]);
+    }
+    return closed;
+}
+
+// Both trees alike node for node: names, paths, sizes, order and shape.
+void expect_same_tree(const FileNode* expected, const FileNode* actual)
+{
+    std::vector<std::pair<const FileNode*, const FileNode*>> pending{{expected->child, actual->child}};
+    while (!pending.empty()) {
+        auto [want, got] = pending.back();
+        pending.pop_back();
+        for (; want && got; want = want->next, got = got->next) {
+            ASSERT_EQ(want->path, got->path);
+            ASSERT_STREQ(want->name, got->name);
+            ASSERT_EQ(want->size, got->size) << want->path;
+            ASSERT_EQ(want->child == nullptr, got->child == nullptr) << want->path;
+            pending.push_back({want->child, got->child});
+        }
+        ASSERT_EQ(want, nullptr) << "an entry more in the sequential tree";
+        ASSERT_EQ(got, nullptr) << "an entry more in the parallel tree: " << got->path;
+    }
+}
+
+TEST(FileTreeScan, ParallelScanBuildsTheSequentialTreeAlsoWithUnreadableDirectories)
+{
+    TempDir outside;
+    fs::create_directories(outside / "o/p");
+    write_file(outside / "o/p/f", "12345");
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TempDir dir;
+        const std::vector<std::string> closed = make_random_tree(dir.path(), outside, seed);
+        FileNode sequential(nullptr);
+        FileNode parallel(nullptr);
+        double sequential_total = 0;
+        double parallel_total = 0;
+        with_sharing(one_thread, [&] { sequential_total = scan_temp(dir, sequential); });
+        with_sharing(eager_sharing, [&] { parallel_total = scan_temp(dir, parallel); });
+        EXPECT_EQ(parallel_total, sequential_total);
+        expect_same_tree(&sequential, &parallel);
+        for (auto open = closed.rbegin(); open != closed.rend(); ++open)
+            fs::permissions(*open, fs::perms::owner_all);
+        if (geteuid() != 0)
+            continue;  // the reference walk cannot list what the scan could not
+        const ReferenceWalk reference(dir.path());
+        EXPECT_EQ(parallel_total, reference.total);
+        EXPECT_EQ(shape_of(parallel, dir), reference.shape);
+    }
+}
+
+TEST(FileTreeScan, BigDirectoryInBatchesKeepsItsListingOrder)
+{
+    TempDir dir;
+    for (int i = 0; i < 500; ++i)
+        write_file(dir / numbered("f", i * 7919 % 500), std::string(std::size_t(i % 7), 'x'));
+    FileNode sequential(nullptr);
+    FileNode parallel(nullptr);
+    with_sharing(one_thread, [&] { scan_temp(dir, sequential); });
+    with_sharing(eager_sharing, [&] { scan_temp(dir, parallel); });
+    EXPECT_EQ(chain_of(&parallel).size(), 500u);
+    expect_same_tree(&sequential, &parallel);
+}
+
+// While one thread moves whole files and directories in and out, the scan
+// ends, and every file it kept has the one size that file ever had (named
+// s<size>-<serial>).
+TEST(FileTreeScan, EntriesComingAndGoingDuringTheScan)
+{
+    TempDir dir;
+    TempDir stage;
+    for (int i = 0; i < 20; ++i)
+        fs::create_directories(dir / numbered("d", i) + "/inner");
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        std::mt19937 random(7);
+        for (int serial = 0; !done.load(); ++serial) {
+            const int size = int(random() % 50);
+            const std::string name = numbered("s", size) + numbered("-", serial);
+            const std::string where = dir / (numbered("d", int(random() % 20)) + (random() % 2 ? "/inner/" : "/"));
+            if (random() % 3 == 0) {
+                // A directory with a file comes in whole.
+                fs::create_directory(stage / name);
+                write_file(stage / name + "/" + name, std::string(std::size_t(size), 'c'));
+                fs::rename(stage / name, where + "dir-" + name);
+            } else {
+                write_file(stage / name, std::string(std::size_t(size), 'c'));
+                fs::rename(stage / name, where + name);
+            }
+            std::error_code ignored;
+            for (const auto& old : fs::directory_iterator(where, ignored))
+                if (old.path().filename() != "inner" && random() % 4 == 0)
+                    fs::remove_all(old.path(), ignored);
+        }
+    });
+    int kept = 0;
+    for (int round = 0; round < 30; ++round) {
+        FileNode root(nullptr);
+        with_sharing(round % 2 ? eager_sharing : one_thread, [&] { scan_temp(dir, root); });
+        std::vector<const FileNode*> pending{&root};
+        while (!pending.empty()) {
+            const FileNode* directory = pending.back();
+            pending.pop_back();
+            for (const FileNode* node : chain_of(directory)) {
+                pending.push_back(node);
+                if (node->name[0] == 's') {
+                    ++kept;
+                    EXPECT_EQ(node->size, std::stod(node->name + 1)) << node->path;
+                }
+            }
+        }
+    }
+    done = true;
+    churn.join();
+    EXPECT_GT(kept, 0) << "the scans met none of the moving files";
+}
+
+TEST(FileTreeScan, ProgressCountsEveryEntryAndByte)
+{
+    TempDir dir;
+    for (int i = 0; i < 30; ++i) {
+        fs::create_directory(dir / numbered("d", i));
+        for (int j = 0; j < 40; ++j)
+            write_file(dir / (numbered("d", i) + numbered("/f", j)), std::string(std::size_t(j), 'p'));
+    }
+    with_sharing(eager_sharing, [&] {
+        std::atomic<bool> done{false};
+        std::uint64_t last_entries = 0;
+        std::uint64_t last_bytes = 0;
+        bool grew_in_order = true;
+        std::thread reader([&] {
+            while (!done.load()) {
+                const std::uint64_t entries = scan_progress.entries.load(std::memory_order_relaxed);
+                const std::uint64_t bytes = scan_progress.bytes.load(std::memory_order_relaxed);
+                grew_in_order = grew_in_order && entries >= last_entries && bytes >= last_bytes;
+                last_entries = entries;
+                last_bytes = bytes;
+            }
+        });
+        FileNode root(nullptr);
+        const double total = scan_temp(dir, root);
+        done = true;
+        reader.join();
+        EXPECT_TRUE(grew_in_order);
+        EXPECT_LE(last_entries, 30u * 41);
+        EXPECT_EQ(scan_progress.entries.load(), 30u * 41);
+        EXPECT_EQ(double(scan_progress.bytes.load()), total);
+        EXPECT_EQ(total, 30.0 * (39 * 40 / 2));
+        EXPECT_EQ(scan_progress.folder.load(), nullptr) << "no folder once the scan is over";
+    });
 }
 
 TEST(FileTreeScan, DeepTreeNeedsOneOpenListingAtATime)
