@@ -9,10 +9,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QTextBlock>
 
 #include "qt_icons.h"
 #include "qt_template_font.h"
+#include "screen_fit.h"
 #include "window_constants.h"
 
 namespace {
@@ -99,6 +102,29 @@ KeyPress key_press_of(const QKeyEvent& event)
     return key;
 }
 
+// A dialog larger than the screen's available area is drawn at a smaller
+// font, and every control with it. The frame is known once the window
+// exists, where the platform draws it itself (Wayland); elsewhere it is
+// counted as none.
+QFont fitted_to_screen(QFont font, const DialogTemplate& dialog, QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return font;
+    window.winId();  // creates the platform window, which knows its frame
+    const QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+    const QRect area = screen->availableGeometry();
+    const auto measure = [&](double points) {
+        QFont sized = font;
+        sized.setPointSizeF(points);
+        const DialogUnits units = dialog_units_of(sized);
+        return PixelSize{units.x(dialog.cx), units.y(dialog.cy)};
+    };
+    font.setPointSizeF(fitting_point_size(font.pointSizeF(), {area.width(), area.height()},
+                                          {frame.left() + frame.right(), frame.top() + frame.bottom()}, measure));
+    return font;
+}
+
 }  // namespace
 
 QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, const std::vector<ControlFace>& controls,
@@ -110,7 +136,7 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, const std::vector<C
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
     setWindowTitle(text_of(dialog.caption));
-    const QFont font = template_font(dialog);
+    const QFont font = fitted_to_screen(template_font(dialog), dialog, *this);
     setFont(font);
     const DialogUnits units = dialog_units_of(font);
     setFixedSize(units.x(dialog.cx), units.y(dialog.cy));
