@@ -207,6 +207,16 @@ KeyAction key_action(std::span<const ControlTemplate> controls, bool has_system_
         if (key.alt && !key.shift && !key.ctrl)
             return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
         return plain && on_button ? KeyAction{Kind::Command, control->id} : KeyAction{Kind::ToControl};
+    case Name::F10:
+        // Shift+F10 and the Menu key are the keyboard's context menu, which
+        // for a dialog is its system menu, under any window manager.
+        if (key.shift && !key.ctrl && !key.alt)
+            return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
+        return {Kind::ToControl};
+    case Name::Menu:
+        if (plain)
+            return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
+        return {Kind::ToControl};
     case Name::Tab: {
         if (key.ctrl || key.alt)
             return {Kind::ToControl};

@@ -90,6 +90,8 @@ KeyPress key_press_of(const QKeyEvent& event)
     case Qt::Key_Up: key.name = KeyPress::Name::Up; break;
     case Qt::Key_Right: key.name = KeyPress::Name::Right; break;
     case Qt::Key_Down: key.name = KeyPress::Name::Down; break;
+    case Qt::Key_F10: key.name = KeyPress::Name::F10; break;
+    case Qt::Key_Menu: key.name = KeyPress::Name::Menu; break;
     default:
         if (code >= Qt::Key_A && code <= Qt::Key_Z)
             key.character = char32_t('a' + (code - Qt::Key_A));
@@ -163,6 +165,9 @@ void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& uni
     switch (face.kind) {
     case ControlKind::Button: {
         auto* button = new QPushButton(marked_for_qt(face.text, face.mnemonic), this);
+        // Only the template's default button looks like one: Qt would mark
+        // whichever button has the focus (Enter is the framework's anyway).
+        button->setAutoDefault(false);
         button->setDefault((style & 0x0F) == BS_DEFPUSHBUTTON);
         connect(button, &QPushButton::clicked, this, [this, index] { events_.clicked(index); });
         widget = button;
