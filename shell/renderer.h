@@ -34,6 +34,8 @@ struct ControlFace {
     // A label's mnemonic moves the focus to this control (an index into the
     // faces), else -1.
     int mnemonic_target = -1;
+    // What screen readers call it (accessible_names.h); empty: nothing.
+    std::string accessible_name;
 };
 
 // A key as the user pressed it, before anything decides what it does.

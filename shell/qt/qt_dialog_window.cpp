@@ -221,6 +221,8 @@ void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& uni
         widget->setGeometry(units.x(control.x), units.y(control.y), units.x(control.cx), units.y(control.cy));
     if (!(style & WS_VISIBLE))
         widget->hide();
+    if (!face.accessible_name.empty())
+        widget->setAccessibleName(QString::fromStdString(face.accessible_name));
     // The control's number names its widget, as the template names it.
     widget->setObjectName(QString::number(control.id));
     widget->installEventFilter(this);
