@@ -52,6 +52,7 @@ public:
     void clicked(int control) override;
     void text_edited(int control) override;
     void context_click(int x, int y) override;
+    std::vector<MenuEntry> system_menu_entries() override;
 
 private:
     struct Held {

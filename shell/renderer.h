@@ -77,6 +77,10 @@ public:
     // A right click on the window outside any control, at x, y of the client
     // area.
     virtual void context_click(int x, int y) = 0;
+    // The system menu's entries as they stand, none when the window has no
+    // system menu. A box's own context menu ends with them; choosing one of
+    // them there sends WM_SYSCOMMAND with its command, once the menu is gone.
+    virtual std::vector<MenuEntry> system_menu_entries() = 0;
 
 protected:
     ~WindowEvents() = default;

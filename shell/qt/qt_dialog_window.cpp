@@ -10,8 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QWindow>
 #include <QTextBlock>
+#include <QWindow>
+#include <algorithm>
+#include <memory>
 
 #include "qt_icons.h"
 #include "qt_template_font.h"
@@ -186,6 +188,10 @@ void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& uni
             if (modified && !setting_text_)
                 events_.text_edited(index);
         });
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QPlainTextEdit::customContextMenuRequested, this, [this, edit](const QPoint& at) {
+            run_box_menu(edit->createStandardContextMenu(at), edit->viewport()->mapToGlobal(at));
+        });
         widget = edit;
         widget->setFocusPolicy(focus_policy);
         break;
@@ -195,6 +201,10 @@ void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& uni
         edit->setReadOnly(style & ES_READONLY);
         edit->setFrame(style & WS_BORDER);
         connect(edit, &QLineEdit::textEdited, this, [this, index] { events_.text_edited(index); });
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QLineEdit::customContextMenuRequested, this, [this, edit](const QPoint& at) {
+            run_box_menu(edit->createStandardContextMenu(), edit->mapToGlobal(at));
+        });
         widget = edit;
         widget->setFocusPolicy(focus_policy);
         break;
@@ -323,6 +333,29 @@ std::optional<UINT> QtDialogWindow::run_system_menu(const std::vector<MenuEntry>
     if (const QAction* chosen = menu.exec(mapToGlobal(position)))
         return chosen->data().toUInt();
     return std::nullopt;
+}
+
+// A box's own editing menu, then the system menu's entries, so that a right
+// click anywhere reaches them.
+void QtDialogWindow::run_box_menu(QMenu* own, const QPoint& at)
+{
+    const std::unique_ptr<QMenu> menu(own);
+    const std::vector<MenuEntry> entries = events_.system_menu_entries();
+    std::vector<const QAction*> system_actions;
+    if (!entries.empty())
+        menu->addSeparator();
+    for (const MenuEntry& entry : entries) {
+        if (entry.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromStdString(entry.text));
+        action->setData(entry.command);
+        system_actions.push_back(action);
+    }
+    const QAction* chosen = menu->exec(at);
+    if (std::find(system_actions.begin(), system_actions.end(), chosen) != system_actions.end())
+        events_.window_message(WM_SYSCOMMAND, chosen->data().toUInt(), 0);
 }
 
 void QtDialogWindow::set_icons(HICON big, HICON small)

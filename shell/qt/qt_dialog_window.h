@@ -10,6 +10,8 @@
 #include "dialog_units.h"
 #include "renderer.h"
 
+class QMenu;
+
 class QtDialogWindow final : public QDialog, public WindowPeer {
 public:
     QtDialogWindow(const DialogTemplate& dialog, const std::vector<ControlFace>& controls, HINSTANCE resources,
@@ -40,6 +42,7 @@ private:
     void add_control(const ControlFace& face, const DialogUnits& units, HINSTANCE resources);
     int index_of(const QWidget* widget) const;
     bool report_key(QKeyEvent* event);
+    void run_box_menu(QMenu* own, const QPoint& at);
 
     WindowEvents& events_;
     std::vector<ControlFace> faces_;

@@ -1,9 +1,14 @@
-// The system menu from the keyboard alone, on real Qt widgets: Shift+F10 and
-// the Menu key open it wherever the focus is, and its About entry is chosen
-// by its mnemonic.
+// Reaching the system menu on real Qt widgets: Shift+F10 and the Menu key
+// open it wherever the focus is, its About entry is chosen by its mnemonic,
+// and the boxes' own context menus end with its entries. And only the
+// default push button looks like the default.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -93,6 +98,52 @@ TEST(Keyboard, OnlyTheDefaultButtonLooksLikeTheDefaultWhereverTheFocusIs)
             w.key(Key::Escape);
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(pending_scripts(), 0);
+    }
+}
+
+TEST(Keyboard, BoxContextMenusEndWithTheSystemMenuAndReachAbout)
+{
+    struct Row {
+        const char* name;
+        int id;
+    };
+    const Row rows[] = {{"text-box", 1001}, {"max-number-box", 1003}, {"read-only-result-box", 1004}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UsingResources resources(&tolvaruna_resources);
+        DrawerTemplateDialog dlg;
+        std::vector<std::string> menu;
+        std::string about_caption;
+        on_next_modal([&](ModalWindow& w) {
+            auto* box = widget_of(w)->findChild<QWidget*>(QString::number(row.id));
+            ASSERT_NE(box, nullptr);
+            // As a right click delivers it: to the widget under the mouse.
+            auto* text = qobject_cast<QPlainTextEdit*>(box);
+            QWidget* target = text ? text->viewport() : box;
+            on_next_modal([&](ModalWindow& about) {
+                about_caption = about.caption();
+                about.key(Key::Escape);
+            });
+            QTimer::singleShot(50, [&] {
+                auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!popup)
+                    return;
+                for (const QAction* action : popup->actions())
+                    menu.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+                QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(popup->actions().back()).center());
+            });
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(target, &click);
+            QTest::qWait(100);
+            w.key(Key::Escape);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        const std::vector<std::string> system{"-", "Minimize", "Close", "-", "&About Tolvaruna..."};
+        ASSERT_GT(menu.size(), system.size()) << "the box's own entries come first";
+        EXPECT_EQ(std::vector<std::string>(menu.end() - std::ptrdiff_t(system.size()), menu.end()), system);
+        EXPECT_NE(std::find(menu.begin(), menu.end(), "&Copy\tCtrl+C"), menu.end()) << menu.front();
+        EXPECT_EQ(about_caption, "About Tolvaruna");
         EXPECT_EQ(pending_scripts(), 0);
     }
 }

@@ -22,6 +22,7 @@ public:
     void clicked(int) override {}
     void text_edited(int) override {}
     void context_click(int, int) override {}
+    std::vector<MenuEntry> system_menu_entries() override { return {}; }
 };
 
 }  // namespace
