@@ -24,19 +24,28 @@ cd "$work/fixture"
 unset QT_QPA_PLATFORM
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 
-# Height in pixels of the first window titled Fermeda.
-first_window_height() {
+# Height in pixels of a window.
+window_height() {
     local WIDTH HEIGHT X Y SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "$HEIGHT"
 }
 main_height_floor=300  # the main dialog is 200 dialog units high
 
-# Unslowed: the first window is the main dialog.
-"$binary" &
-pid=$!
-window=$(find_window '^Fermeda$')
-height=$(first_window_height "$window")
+# Starts fermeda with each listing of the fixture slowed by $1 ms (0: not
+# slowed) and waits for its first window: sets pid, window and height.
+start_fermeda() {
+    if [ "$1" = 0 ]; then
+        "$binary" &
+    else
+        SLOW_LISTING_UNDER=$work/fixture SLOW_LISTING_MS=$1 LD_PRELOAD=$hook "$binary" &
+    fi
+    pid=$!
+    window=$(find_window '^Fermeda$')
+    height=$(window_height "$window")
+}
+
+start_fermeda 0
 [ "$height" -ge "$main_height_floor" ] || fail "a quick scan first showed a window $height pixels high"
 focus_window "$window"
 xdotool key Escape
@@ -46,10 +55,7 @@ echo "quick scan: the main dialog ($height pixels high) came first"
 # Slowed to 8 reads of 3 s: Escape in the progress window ends the program
 # long before the scan could have ended.
 start=$(date +%s)
-SLOW_LISTING_UNDER=$work/fixture SLOW_LISTING_MS=3000 LD_PRELOAD=$hook "$binary" &
-pid=$!
-window=$(find_window '^Fermeda$')
-height=$(first_window_height "$window")
+start_fermeda 3000
 [ "$height" -lt "$main_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
 focus_window "$window"
 xdotool key Escape
@@ -60,10 +66,7 @@ echo "slowed scan: progress window ($height pixels high), Escape ended it with s
 
 # Slowed to 8 reads of 250 ms and left to end: the progress window goes and
 # the main dialog opens.
-SLOW_LISTING_UNDER=$work/fixture SLOW_LISTING_MS=250 LD_PRELOAD=$hook "$binary" &
-pid=$!
-window=$(find_window '^Fermeda$')
-height=$(first_window_height "$window")
+start_fermeda 250
 [ "$height" -lt "$main_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
 for _ in $(seq 200); do
     xdotool search --onlyvisible --name '^Fermeda$' | grep -qx "$window" || break
@@ -71,7 +74,7 @@ for _ in $(seq 200); do
 done
 main=$(find_window '^Fermeda$')
 [ "$main" != "$window" ] || fail "the progress window did not close"
-height=$(first_window_height "$main")
+height=$(window_height "$main")
 [ "$height" -ge "$main_height_floor" ] || fail "after the scan a window $height pixels high showed"
 focus_window "$main"
 xdotool key Escape

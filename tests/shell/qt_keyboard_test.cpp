@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -20,6 +21,38 @@
 #include "tolvaruna_resources.h"
 
 using namespace dialog_driver;
+
+namespace {
+
+// What a popup menu offered and the caption of the About box chosen in it.
+struct AboutFromMenu {
+    std::vector<std::string> entries;
+    std::string about_caption;
+};
+
+// Inside a dialog's script: open pops up a menu, which pick acts on from
+// inside its own loop (choosing the About entry); the About box that opens
+// is closed again.
+AboutFromMenu about_from_popup(const std::function<void()>& open, const std::function<void(QMenu*)>& pick)
+{
+    AboutFromMenu seen;
+    on_next_modal([&](ModalWindow& about) {
+        seen.about_caption = about.caption();
+        about.key(Key::Escape);
+    });
+    QTimer::singleShot(50, [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : popup->actions())
+                seen.entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+            pick(popup);
+        }
+    });
+    open();
+    QTest::qWait(100);
+    return seen;
+}
+
+}  // namespace
 
 TEST(Keyboard, ShiftF10AndTheMenuKeyOpenTheSystemMenuAndReachAbout)
 {
@@ -38,30 +71,17 @@ TEST(Keyboard, ShiftF10AndTheMenuKeyOpenTheSystemMenuAndReachAbout)
         SCOPED_TRACE(row.name);
         UsingResources resources(&tolvaruna_resources);
         DrawerTemplateDialog dlg;
-        std::vector<std::string> menu;
-        std::string about_caption;
+        AboutFromMenu seen;
         on_next_modal([&](ModalWindow& w) {
             if (row.focused)
                 w.type_text(row.focused, "");
-            on_next_modal([&](ModalWindow& about) {
-                about_caption = about.caption();
-                about.key(Key::Escape);
-            });
-            // The menu runs its own loop: act in it from inside, by key.
-            QTimer::singleShot(50, [&] {
-                if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                    for (const QAction* action : popup->actions())
-                        menu.push_back(action->isSeparator() ? "-" : action->text().toStdString());
-                    QTest::keyClick(popup, Qt::Key_A);
-                }
-            });
-            QTest::keyClick(QApplication::focusWidget(), row.key, row.modifiers);
-            QTest::qWait(100);
+            seen = about_from_popup([&] { QTest::keyClick(QApplication::focusWidget(), row.key, row.modifiers); },
+                                    [](QMenu* menu) { QTest::keyClick(menu, Qt::Key_A); });
             w.key(Key::Escape);
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-        EXPECT_EQ(menu, (std::vector<std::string>{"Minimize", "Close", "-", "&About Tolvaruna..."}));
-        EXPECT_EQ(about_caption, "About Tolvaruna");
+        EXPECT_EQ(seen.entries, (std::vector<std::string>{"Minimize", "Close", "-", "&About Tolvaruna..."}));
+        EXPECT_EQ(seen.about_caption, "About Tolvaruna");
         EXPECT_EQ(pending_scripts(), 0);
     }
 }
@@ -113,37 +133,30 @@ TEST(Keyboard, BoxContextMenusEndWithTheSystemMenuAndReachAbout)
         SCOPED_TRACE(row.name);
         UsingResources resources(&tolvaruna_resources);
         DrawerTemplateDialog dlg;
-        std::vector<std::string> menu;
-        std::string about_caption;
+        AboutFromMenu seen;
         on_next_modal([&](ModalWindow& w) {
             auto* box = widget_of(w)->findChild<QWidget*>(QString::number(row.id));
             ASSERT_NE(box, nullptr);
             // As a right click delivers it: to the widget under the mouse.
             auto* text = qobject_cast<QPlainTextEdit*>(box);
             QWidget* target = text ? text->viewport() : box;
-            on_next_modal([&](ModalWindow& about) {
-                about_caption = about.caption();
-                about.key(Key::Escape);
-            });
-            QTimer::singleShot(50, [&] {
-                auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!popup)
-                    return;
-                for (const QAction* action : popup->actions())
-                    menu.push_back(action->isSeparator() ? "-" : action->text().toStdString());
-                QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(popup->actions().back()).center());
-            });
-            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(target, &click);
-            QTest::qWait(100);
+            seen = about_from_popup(
+                [&] {
+                    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+                    QApplication::sendEvent(target, &click);
+                },
+                [](QMenu* menu) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().back()).center());
+                });
             w.key(Key::Escape);
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         const std::vector<std::string> system{"-", "Minimize", "Close", "-", "&About Tolvaruna..."};
+        const std::vector<std::string>& menu = seen.entries;
         ASSERT_GT(menu.size(), system.size()) << "the box's own entries come first";
         EXPECT_EQ(std::vector<std::string>(menu.end() - std::ptrdiff_t(system.size()), menu.end()), system);
         EXPECT_NE(std::find(menu.begin(), menu.end(), "&Copy\tCtrl+C"), menu.end()) << menu.front();
-        EXPECT_EQ(about_caption, "About Tolvaruna");
+        EXPECT_EQ(seen.about_caption, "About Tolvaruna");
         EXPECT_EQ(pending_scripts(), 0);
     }
 }
