@@ -148,6 +148,11 @@ void OpenDialog::text_edited(int control)
     held_[std::size_t(control)].edited = true;
 }
 
+void OpenDialog::text_restored(int control)
+{
+    held_[std::size_t(control)].edited = false;
+}
+
 void OpenDialog::context_click(int x, int y)
 {
     if (has_system_menu())

@@ -51,6 +51,7 @@ public:
     bool key_pressed(const KeyPress& key, int focused) override;
     void clicked(int control) override;
     void text_edited(int control) override;
+    void text_restored(int control) override;
     void context_click(int x, int y) override;
 
 private:

@@ -143,6 +143,9 @@ TEST(OpenDialog, ABoxKeepsTheBytesLastSetUntilTheUserEditsIt)
                       peer.events.text_edited(0);
                       EXPECT_TRUE(dlg.UpdateData(TRUE));
                       EXPECT_EQ(dlg.m_text, "x\r\ny");
+                      peer.events.text_restored(0);
+                      EXPECT_TRUE(dlg.UpdateData(TRUE));
+                      EXPECT_EQ(std::string(dlg.m_text.GetString(), std::size_t(dlg.m_text.GetLength())), bytes);
 
                       // Set again: the set bytes count, not the box's last edit.
                       dlg.m_text = "z\r\n";
