@@ -206,7 +206,9 @@ KeyAction key_action(std::span<const ControlTemplate> controls, bool has_system_
     case Name::Space:
         if (key.alt && !key.shift && !key.ctrl)
             return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
-        return plain && on_button ? KeyAction{Kind::Command, control->id} : KeyAction{Kind::ToControl};
+        if (!plain || !on_button)
+            return {Kind::ToControl};
+        return key.repeat ? KeyAction{Kind::Nothing} : KeyAction{Kind::Command, control->id};
     case Name::Tab: {
         if (key.ctrl || key.alt)
             return {Kind::ToControl};

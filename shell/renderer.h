@@ -45,6 +45,8 @@ struct KeyPress {
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
+    // Repeated by the keyboard while held down.
+    bool repeat = false;
 };
 
 // One entry of a system menu: a separator, or a text ("&" marks the

@@ -72,6 +72,7 @@ KeyPress key_press_of(const QKeyEvent& event)
     key.shift = modifiers & Qt::ShiftModifier;
     key.ctrl = modifiers & Qt::ControlModifier;
     key.alt = modifiers & Qt::AltModifier;
+    key.repeat = event.isAutoRepeat();
     const int code = event.key();
     switch (code) {
     case Qt::Key_Return:
