@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <sys/socket.h>
@@ -147,4 +148,21 @@ TEST(DisplayProbes, AnXDisplayWithoutAServerDoesNotAnswer)
         Variable variable("DISPLAY", display);
         EXPECT_FALSE(x_server_answers());
     }
+}
+
+TEST(DisplayProbes, WaylandCountsOnlyWhereTheToolkitHasItsPlugin)
+{
+    char pattern[] = "/tmp/shell-plugins-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path plugins = pattern;
+    std::filesystem::create_directory(plugins / "platforms");
+    {
+        Variable path("QT_PLUGIN_PATH", pattern);
+        const bool installed = qt_renders_on_wayland();  // the system's own plugins still count
+        std::ofstream(plugins / "platforms" / "libqwayland-generic.so") << "";
+        EXPECT_TRUE(qt_renders_on_wayland());
+        std::filesystem::remove(plugins / "platforms" / "libqwayland-generic.so");
+        EXPECT_EQ(qt_renders_on_wayland(), installed);
+    }
+    std::filesystem::remove_all(plugins);
 }
