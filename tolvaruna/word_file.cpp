@@ -132,6 +132,8 @@ public:
         return true;
     }
     void clear() { size_ = 0; }
+    // Within the reserved capacity.
+    void resize(std::size_t size) { size_ = size; }
     T* data() { return data_; }
     std::size_t size() const { return size_; }
     T& operator[](std::size_t i) { return data_[i]; }
@@ -144,8 +146,9 @@ private:
 
 struct Found {
     const char* word;
-    std::size_t length;
     std::uint64_t key;
+    std::uint64_t length : 52;
+    std::uint64_t bucket : 12;
 };
 
 // Chains are handed to the merging workers in groups of 16, so that a group's
@@ -171,59 +174,86 @@ struct Piece {
     // last word; an earlier piece owns a word that runs into this one.
     std::size_t tail;
     Found tail_word;  // filled in once every piece is split
-    int tail_group;
     bool failed;      // memory ran out while splitting
     // The piece's words, each the first of its bytes in the piece, grouped by
-    // chain group; within a group in order of first appearance.
-    Found* found;
+    // chain group; within a group in order of first appearance. They lie in
+    // the output of the worker that split the piece, from found_at on.
+    int worker;
+    std::size_t found_at;
+    const Found* found;
     std::size_t group_start[GROUPS + 1];
 };
 
-// A worker's scratch for splitting pieces, reused from piece to piece.
+// A worker's memory for splitting, kept from piece to piece and from one read
+// to the next.
 struct Scratch {
-    Growing<Found> found;
-    Growing<std::uint16_t> groups;
+    Growing<Found> found;  // the current piece's words, first appearances only
     // Open addressing over found: index + 1, or 0 for a free slot.
     Growing<std::uint32_t> seen;
     std::size_t seen_mask = 0;
+    Growing<Found> out;  // the grouped words of every piece split in this read
 };
 
-// A piece's words in first-appearance order, duplicates within the piece
-// left out. False when memory runs out.
-bool note_word(Scratch& s, const char* word, std::size_t length)
+// Words are looked up this many at a time, their slots fetched first, so
+// that the cache misses of a batch overlap.
+constexpr std::size_t AHEAD = 16;
+
+// Keeps the piece's table of seen words at most half full with `more` words
+// added. False when memory runs out.
+bool make_room_in_seen(Scratch& s, std::size_t more)
 {
-    if (s.found.size() >= std::numeric_limits<std::uint32_t>::max() / 2)
+    const std::size_t wanted = s.found.size() + more;
+    if (s.seen_mask != 0 && wanted * 2 <= s.seen_mask + 1)
+        return true;
+    if (wanted >= std::numeric_limits<std::uint32_t>::max() / 2)
         return false;
-    if ((s.found.size() + 1) * 2 > s.seen_mask + 1 || s.seen_mask == 0) {
-        const std::size_t size = std::max<std::size_t>(1024, (s.seen_mask + 1) * 2);
-        s.seen.clear();
-        if (!s.seen.reserve(size))
-            return false;
-        std::fill_n(s.seen.data(), size, 0);
-        s.seen_mask = size - 1;
-        for (std::size_t i = 0; i < s.found.size(); ++i) {
-            std::size_t slot = s.found[i].key & s.seen_mask;
-            while (s.seen[slot])
-                slot = (slot + 1) & s.seen_mask;
-            s.seen[slot] = std::uint32_t(i + 1);
+    std::size_t size = std::max<std::size_t>(1024, (s.seen_mask + 1) * 2);
+    while (wanted * 2 > size)
+        size *= 2;
+    s.seen.clear();
+    if (!s.seen.reserve(size))
+        return false;
+    std::fill_n(s.seen.data(), size, 0);
+    s.seen_mask = size - 1;
+    for (std::size_t i = 0; i < s.found.size(); ++i) {
+        std::size_t slot = s.found[i].key & s.seen_mask;
+        while (s.seen[slot])
+            slot = (slot + 1) & s.seen_mask;
+        s.seen[slot] = std::uint32_t(i + 1);
+    }
+    return true;
+}
+
+// Notes the words among pending[0, count) that the piece has not had yet, in
+// order. False when memory runs out.
+bool note_words(Scratch& s, const Found* pending, std::size_t count)
+{
+    if (!make_room_in_seen(s, count))
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        __builtin_prefetch(&s.seen[pending[i].key & s.seen_mask]);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Found& word = pending[i];
+        std::size_t slot = word.key & s.seen_mask;
+        bool known = false;
+        for (; s.seen[slot] && !known; slot = (slot + 1) & s.seen_mask) {
+            const Found& other = s.found[s.seen[slot] - 1];
+            known = other.key == word.key && other.length == word.length &&
+                    std::memcmp(other.word, word.word, word.length) == 0;
         }
+        if (known)
+            continue;
+        if (!s.found.push(word))
+            return false;
+        s.seen[slot] = std::uint32_t(s.found.size());
     }
-    const std::uint64_t key = word_key(word, length);
-    std::size_t slot = key & s.seen_mask;
-    for (; s.seen[slot]; slot = (slot + 1) & s.seen_mask) {
-        const Found& other = s.found[s.seen[slot] - 1];
-        if (other.key == key && other.length == length && std::memcmp(other.word, word, length) == 0)
-            return true;
-    }
-    if (!s.found.push(Found{word, length, key}) || !s.groups.push(std::uint16_t(group_of(word_bucket(word, length)))))
-        return false;
-    s.seen[slot] = std::uint32_t(s.found.size());
     return true;
 }
 
 // Splits one piece of buffer[0, length): notes its words and writes NUL over
-// the separator ending each word, touching no byte outside the piece.
-void split_piece(char* buffer, std::size_t length, Piece& p, Scratch& s)
+// the separator ending each word, touching no byte outside the piece. The
+// piece's grouped words go to the end of the worker's output.
+void split_piece(char* buffer, std::size_t length, Piece& p, int worker, Scratch& s)
 {
     std::size_t from = p.begin;
     if (p.starts_inside) {
@@ -234,8 +264,9 @@ void split_piece(char* buffer, std::size_t length, Piece& p, Scratch& s)
             buffer[from] = '\0';
     }
     s.found.clear();
-    s.groups.clear();
     s.seen_mask = 0;
+    Found pending[AHEAD];
+    std::size_t waiting = 0;
     bool ok = true;
     for_each_run(buffer, from, p.end, [&](std::size_t start, std::size_t end) {
         if (end == p.end && end != length) {
@@ -244,28 +275,34 @@ void split_piece(char* buffer, std::size_t length, Piece& p, Scratch& s)
         }
         if (end < length)
             buffer[end] = '\0';
-        if (ok)
-            ok = note_word(s, buffer + start, end - start);
+        const char* word = buffer + start;
+        pending[waiting++] = Found{word, word_key(word, end - start), end - start,
+                                   std::uint64_t(word_bucket(word, end - start))};
+        if (waiting == AHEAD) {
+            ok = ok && note_words(s, pending, waiting);
+            waiting = 0;
+        }
     });
-    p.failed = !ok;
-    if (!ok)
-        return;
+    ok = ok && note_words(s, pending, waiting);
     const std::size_t count = s.found.size();
-    p.found = static_cast<Found*>(std::malloc(std::max<std::size_t>(count, 1) * sizeof(Found)));
-    if (!p.found) {
+    p.worker = worker;
+    p.found_at = s.out.size();
+    if (!ok || !s.out.reserve(p.found_at + count)) {
         p.failed = true;
         return;
     }
     std::size_t* start = p.group_start;
     std::fill_n(start, GROUPS + 1, 0);
     for (std::size_t i = 0; i < count; ++i)
-        ++start[s.groups[i] + 1];
+        ++start[group_of(s.found[i].bucket) + 1];
     for (int g = 0; g < GROUPS; ++g)
         start[g + 1] += start[g];
     std::size_t next[GROUPS];
     std::copy_n(start, GROUPS, next);
+    Found* out = s.out.data() + p.found_at;
     for (std::size_t i = 0; i < count; ++i)
-        p.found[next[s.groups[i]]++] = s.found[i];
+        out[next[group_of(s.found[i].bucket)]++] = s.found[i];
+    s.out.resize(p.found_at + count);
 }
 
 // The cores this process may run on.
@@ -320,22 +357,18 @@ int workers_for(std::size_t length)
 
 // Offers each word of buffer[0, length) to the word set in file order,
 // writing NUL over the separator that ends it. Either buffer[length] is NUL
-// or no word runs up to length. False when memory ran out: then the words of
-// the pieces before the one it ran out in are in the set, and some of that
-// piece's.
-bool offer_words(char* buffer, std::size_t length)
+// or no word runs up to length. scratch has a place for every worker. False
+// when memory ran out: then the set holds the words of the pieces before the
+// one it ran out in, or some of them.
+bool offer_words(char* buffer, std::size_t length, Scratch* scratch)
 {
     if (length == 0)
         return true;
     const int workers = workers_for(length);
     const std::size_t piece_count = word_piece_count(length);
     Piece* pieces = static_cast<Piece*>(std::calloc(piece_count, sizeof(Piece)));
-    Scratch* scratch = new (std::nothrow) Scratch[std::size_t(workers)];
-    if (!pieces || !scratch) {
-        std::free(pieces);
-        delete[] scratch;
+    if (!pieces)
         return false;
-    }
     for (std::size_t i = 0; i < piece_count; ++i) {
         Piece& p = pieces[i];
         p.begin = length / piece_count * i;
@@ -344,11 +377,13 @@ bool offer_words(char* buffer, std::size_t length)
         p.starts_inside = p.begin > 0 && is_word_char(buffer[p.begin - 1]);
         p.tail = NONE;
     }
+    for (int w = 0; w < workers; ++w)
+        scratch[w].out.clear();
 
     std::atomic<std::size_t> next_piece{0};
     run_workers(workers, [&](int worker) {
         for (std::size_t i; (i = next_piece++) < piece_count;)
-            split_piece(buffer, length, pieces[i], scratch[worker]);
+            split_piece(buffer, length, pieces[i], worker, scratch[worker]);
     });
 
     // Merge only up to the first piece that ran out of memory.
@@ -358,6 +393,7 @@ bool offer_words(char* buffer, std::size_t length)
     std::size_t offered = 0;
     for (std::size_t i = 0; i < merged; ++i) {
         Piece& p = pieces[i];
+        p.found = scratch[p.worker].out.data() + p.found_at;
         offered += p.group_start[GROUPS];
         if (p.tail == NONE)
             continue;
@@ -367,8 +403,8 @@ bool offer_words(char* buffer, std::size_t length)
             ++j;
         const std::size_t end = j < piece_count ? pieces[j].begin + pieces[j].lead : length;
         const char* word = buffer + p.tail;
-        p.tail_word = Found{word, end - p.tail, word_key(word, end - p.tail)};
-        p.tail_group = group_of(word_bucket(word, end - p.tail));
+        p.tail_word = Found{word, word_key(word, end - p.tail), end - p.tail,
+                            std::uint64_t(word_bucket(word, end - p.tail))};
         ++offered;
     }
 
@@ -384,7 +420,7 @@ bool offer_words(char* buffer, std::size_t length)
     std::size_t added[MAX_WORKERS] = {};
     run_workers(std::min(workers, GROUPS), [&](int worker) {
         const auto add = [&](const Found& f) {
-            const Added result = add_word_in_bucket(worker, word_bucket(f.word, f.length), f.word, f.length, f.key);
+            const Added result = add_word_in_bucket(worker, int(f.bucket), f.word, f.length, f.key);
             if (result == Added::added)
                 ++added[worker];
             if (result == Added::out_of_memory)
@@ -394,10 +430,17 @@ bool offer_words(char* buffer, std::size_t length)
         for (int g; (g = next_group++) < GROUPS && !exhausted;) {
             for (std::size_t i = 0; i < merged; ++i) {
                 const Piece& p = pieces[i];
+                const Found* found = p.found + p.group_start[g];
+                const std::size_t count = p.group_start[g + 1] - p.group_start[g];
                 bool going = true;
-                for (std::size_t k = p.group_start[g]; going && k < p.group_start[g + 1]; ++k)
-                    going = add(p.found[k]);
-                if (going && p.tail != NONE && p.tail_group == g)
+                for (std::size_t k = 0; going && k < count; ++k) {
+                    if (k + AHEAD < count) {
+                        prefetch_word_slot(int(found[k + AHEAD].bucket), found[k + AHEAD].key);
+                        __builtin_prefetch(found[k + AHEAD].word);
+                    }
+                    going = add(found[k]);
+                }
+                if (going && p.tail != NONE && group_of(int(p.tail_word.bucket)) == g)
                     going = add(p.tail_word);
                 if (!going)
                     break;
@@ -406,11 +449,7 @@ bool offer_words(char* buffer, std::size_t length)
     });
     for (std::size_t n : added)
         word_count += int(n);
-
-    for (std::size_t i = 0; i < piece_count; ++i)
-        std::free(pieces[i].found);
     std::free(pieces);
-    delete[] scratch;
     return ok && !exhausted;
 }
 
@@ -465,6 +504,7 @@ bool load_word_file(std::FILE* file)
     char* buffer = nullptr;
     std::size_t capacity = 0;
     std::size_t kept = 0;  // the start of a word the last piece ended inside
+    Scratch scratch[MAX_WORKERS];
     bool ok = true;
     for (;;) {
         // Out of memory with a word begun: its end was never read, so it is
@@ -477,7 +517,7 @@ bool load_word_file(std::FILE* file)
         const std::size_t filled = kept + read;
         if (read < WORD_FILE_PIECE) {  // end of file or a read error
             buffer[filled] = '\0';
-            ok = offer_words(buffer, filled);
+            ok = offer_words(buffer, filled, scratch);
             break;
         }
         // The kept bytes are all word characters, so the search for the
@@ -488,7 +528,7 @@ bool load_word_file(std::FILE* file)
             --complete;
         if (complete == kept)
             complete = 0;
-        ok = offer_words(buffer, complete);
+        ok = offer_words(buffer, complete, scratch);
         if (!ok)
             break;
         kept = filled - complete;
@@ -504,7 +544,8 @@ bool load_word_file(std::FILE* file)
 bool split_words(char* buffer, std::size_t length)
 {
     ready_word_table();
-    const bool ok = offer_words(buffer, length);
+    Scratch scratch[MAX_WORKERS];
+    const bool ok = offer_words(buffer, length, scratch);
     build_word_list();
     return ok;
 }

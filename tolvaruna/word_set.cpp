@@ -168,7 +168,11 @@ bool make_room_for_one(ChainIndex& index)
     if (!slots)
         return false;
     std::fill_n(slots, grown, 0);
+    // The words lie all over the arenas: fetch them a few slots ahead.
+    constexpr std::size_t AHEAD = 8;
     for (std::size_t i = 0; i < size; ++i) {
+        if (i + AHEAD < size)
+            __builtin_prefetch(word_in(index.slots[i + AHEAD]));
         if (const std::uint64_t slot = index.slots[i]) {
             const char* word = word_in(slot);
             place(slots, grown - 1, word_key(word, std::strlen(word)), slot);
@@ -247,6 +251,13 @@ Added add_word_in_bucket(int worker, int bucket, const char* word, std::size_t l
     ++index.count;
     place(index.slots, index.mask, key, reinterpret_cast<std::uintptr_t>(copy) | tag);
     return Added::added;
+}
+
+void prefetch_word_slot(int bucket, std::uint64_t key)
+{
+    const ChainIndex& index = indexes[bucket];
+    if (index.slots)
+        __builtin_prefetch(&index.slots[key & index.mask]);
 }
 
 bool reserve_words(std::size_t more)

@@ -72,6 +72,10 @@ enum class Added { present, added, out_of_memory };
 // it added, once no worker runs. Requires room reserved for the array.
 Added add_word_in_bucket(int worker, int bucket, const char* word, std::size_t length, std::uint64_t key);
 
+// Asks the cache for the index slot where a lookup of the key in the bucket
+// starts, ahead of the add_word_in_bucket that needs it.
+void prefetch_word_slot(int bucket, std::uint64_t key);
+
 // Reserves room in the array for word_count + more words, so that the
 // additions before the next rebuild cannot fail for its sake. False when the
 // room cannot be had, or word_count could not count that many.
