@@ -1,9 +1,7 @@
 #include "word_file.h"
 
 #include "word_set.h"
-
-#include <pthread.h>
-#include <sched.h>
+#include "workers.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +13,6 @@
 #include <limits>
 #include <new>
 #include <type_traits>
-#include <utility>
 
 namespace {
 
@@ -305,43 +302,6 @@ void split_piece(char* buffer, std::size_t length, Piece& p, int worker, Scratch
     s.out.resize(p.found_at + count);
 }
 
-// The cores this process may run on.
-int available_cores()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return std::clamp(CPU_COUNT(&set), 1, MAX_WORKERS);
-}
-
-template <class Work>
-void* run_worker(void* job)
-{
-    const auto* task = static_cast<std::pair<Work*, int>*>(job);
-    (*task->first)(task->second);
-    return nullptr;
-}
-
-// Runs work(worker) on `workers` threads, this one being worker 0, and waits
-// for them. Work pulls its tasks from a shared counter, so a thread that
-// cannot be started only leaves more to the others.
-template <class Work>
-void run_workers(int workers, Work work)
-{
-    pthread_t threads[MAX_WORKERS];
-    std::pair<Work*, int> jobs[MAX_WORKERS];
-    int started = 0;
-    for (int w = 1; w < workers; ++w) {
-        jobs[started] = {&work, w};
-        if (pthread_create(&threads[started], nullptr, run_worker<Work>, &jobs[started]) != 0)
-            break;
-        ++started;
-    }
-    work(0);
-    for (int i = 0; i < started; ++i)
-        pthread_join(threads[i], nullptr);
-}
-
 // Below this many bytes one thread splits and merges alone: starting the
 // others would cost more than they save.
 constexpr std::size_t PARALLEL_FROM = std::size_t(1) << 20;
@@ -419,10 +379,13 @@ bool offer_words(char* buffer, std::size_t length, Scratch* scratch)
     std::atomic<bool> exhausted{false};
     std::size_t added[MAX_WORKERS] = {};
     run_workers(std::min(workers, GROUPS), [&](int worker) {
+        // Counted here and stored once: neighbouring counters share a cache
+        // line.
+        std::size_t added_here = 0;
         const auto add = [&](const Found& f) {
             const Added result = add_word_in_bucket(worker, int(f.bucket), f.word, f.length, f.key);
             if (result == Added::added)
-                ++added[worker];
+                ++added_here;
             if (result == Added::out_of_memory)
                 exhausted = true;
             return result != Added::out_of_memory;
@@ -446,6 +409,7 @@ bool offer_words(char* buffer, std::size_t length, Scratch* scratch)
                     break;
             }
         }
+        added[worker] = added_here;
     });
     for (std::size_t n : added)
         word_count += int(n);
