@@ -195,6 +195,22 @@ struct Scratch {
 // that the cache misses of a batch overlap.
 constexpr std::size_t AHEAD = 16;
 
+std::uint64_t load64(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// memcmp(a, b, length) == 0, without a call for the short words that most
+// lookups compare.
+bool same_bytes(const char* a, const char* b, std::size_t length)
+{
+    if (length < 8 || length > 16)
+        return std::memcmp(a, b, length) == 0;
+    return load64(a) == load64(b) && load64(a + length - 8) == load64(b + length - 8);
+}
+
 // Keeps the piece's table of seen words at most half full with `more` words
 // added. False when memory runs out.
 bool make_room_in_seen(Scratch& s, std::size_t more)
@@ -236,11 +252,14 @@ bool note_words(Scratch& s, const Found* pending, std::size_t count)
         for (; s.seen[slot] && !known; slot = (slot + 1) & s.seen_mask) {
             const Found& other = s.found[s.seen[slot] - 1];
             known = other.key == word.key && other.length == word.length &&
-                    std::memcmp(other.word, word.word, word.length) == 0;
+                    same_bytes(other.word, word.word, word.length);
         }
         if (known)
             continue;
-        if (!s.found.push(word))
+        // The bucket only for the piece's first sighting of the word.
+        Found first = word;
+        first.bucket = std::uint64_t(word_bucket(word.word, word.length));
+        if (!s.found.push(first))
             return false;
         s.seen[slot] = std::uint32_t(s.found.size());
     }
@@ -260,8 +279,11 @@ void split_piece(char* buffer, std::size_t length, Piece& p, int worker, Scratch
         if (from < p.end)
             buffer[from] = '\0';
     }
+    // The table keeps the size the worker's last piece needed: pieces are
+    // alike, so growing it again through every size would be wasted.
     s.found.clear();
-    s.seen_mask = 0;
+    if (s.seen_mask)
+        std::fill_n(s.seen.data(), s.seen_mask + 1, 0);
     Found pending[AHEAD];
     std::size_t waiting = 0;
     bool ok = true;
@@ -273,8 +295,7 @@ void split_piece(char* buffer, std::size_t length, Piece& p, int worker, Scratch
         if (end < length)
             buffer[end] = '\0';
         const char* word = buffer + start;
-        pending[waiting++] = Found{word, word_key(word, end - start), end - start,
-                                   std::uint64_t(word_bucket(word, end - start))};
+        pending[waiting++] = Found{word, word_key(word, end - start), end - start, 0};
         if (waiting == AHEAD) {
             ok = ok && note_words(s, pending, waiting);
             waiting = 0;
