@@ -1,8 +1,8 @@
 # Installs the desktop files into an empty prefix and checks that each
-# program's desktop entry, metainfo and icons land where desktops look for
-# them, with the icons at their real pixel sizes and the metainfo naming the
-# project's version as its release. The programs' binaries are
-# another component and are not looked at here.
+# program's desktop entry, metainfo and icons (a PNG of each size and an SVG)
+# land where desktops look for them, with the PNGs at their real pixel sizes
+# and the metainfo naming the project's version as its release. The
+# programs' binaries are another component and are not looked at here.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" --component desktop
@@ -32,7 +32,17 @@ foreach(id IN LISTS DESKTOP_IDS)
     endif()
   endif()
 
-  foreach(size 16 32)
+  set(svg "${share}/icons/hicolor/scalable/apps/${id}.svg")
+  if(NOT EXISTS "${svg}")
+    message(SEND_ERROR "missing ${svg}")
+  else()
+    file(STRINGS "${svg}" svg_root REGEX "<svg ")
+    if(NOT svg_root MATCHES "xmlns=\"http://www.w3.org/2000/svg\"")
+      message(SEND_ERROR "${svg} has no SVG root element")
+    endif()
+  endif()
+
+  foreach(size IN LISTS ICON_SIZES)
     set(png "${share}/icons/hicolor/${size}x${size}/apps/${id}.png")
     if(NOT EXISTS "${png}")
       message(SEND_ERROR "missing ${png}")
