@@ -28,7 +28,8 @@ function(harden_optimised_builds)
     endif()
   endif()
   if(NOT caller_compile MATCHES "_FORTIFY_SOURCE")
-    # Level 3 where the compiler and the C library both have it, else 2.
+    # Level 3 where the compiler and the C library both have it, else 2;
+    # undefined first, as some compilers define a level of their own.
     set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=3")
     check_cxx_source_compiles([[
       #include <cstdio>

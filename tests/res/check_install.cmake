@@ -27,6 +27,9 @@ endfunction()
 set(share "${PREFIX}/${DATADIR}")
 foreach(id IN LISTS DESKTOP_IDS)
   expect_line("${share}/applications/${id}.desktop" "^Icon=" "^Icon=${id}$" "does not name the icon ${id}")
+  # The desktop shows a busy cursor from the click until the window appears.
+  expect_line("${share}/applications/${id}.desktop" "^StartupNotify=" "^StartupNotify=true$"
+    "does not ask for startup notification")
   expect_line("${share}/metainfo/${id}.metainfo.xml" "<release " "version=\"${VERSION}\""
     "is not a release of version ${VERSION}")
   expect_line("${share}/icons/hicolor/scalable/apps/${id}.svg" "<svg " "xmlns=\"http://www.w3.org/2000/svg\""
