@@ -12,7 +12,10 @@ rm -rf "$out"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out.log" 2>&1 ||
     { cat "$out.log" >&2; echo "FAIL: cpack" >&2; exit 1; }
 debs=("$out"/*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: cpack made ${debs[*]}" >&2; exit 1; }
+if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then
+    echo "FAIL: cpack made ${debs[*]}" >&2
+    exit 1
+fi
 deb=${debs[0]}
 failed=0
 fail() {
@@ -24,10 +27,10 @@ expected=(usr/bin/fermeda usr/bin/tolvaruna
     usr/share/man/man1/fermeda.1.gz usr/share/man/man1/tolvaruna.1.gz
     usr/share/doc/fermeda-tolvaruna/copyright usr/share/doc/fermeda-tolvaruna/changelog.gz)
 for id in org.fermeda.Fermeda org.fermeda.Tolvaruna; do
-    expected+=(usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml
-        usr/share/icons/hicolor/scalable/apps/$id.svg)
+    expected+=("usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml"
+        "usr/share/icons/hicolor/scalable/apps/$id.svg")
     for size in "${sizes[@]}"; do
-        expected+=(usr/share/icons/hicolor/${size}x$size/apps/$id.png)
+        expected+=("usr/share/icons/hicolor/${size}x$size/apps/$id.png")
     done
 done
 # Regular files only, as "mode path" without the leading "./".

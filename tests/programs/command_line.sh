@@ -68,6 +68,7 @@ status=$?
 # Plain arguments are ignored: the program goes on to look for a display.
 case=plain-argument-ignored
 run words.txt
-[ "$status" = 1 ] && [[ $stderr == "$name: needs a graphical display"* ]] ||
+if [ "$status" != 1 ] || [[ $stderr != "$name: needs a graphical display"* ]]; then
     fail "status $status, stderr \"$stderr\": the argument was not ignored"
+fi
 exit $failed
