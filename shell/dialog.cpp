@@ -1,5 +1,6 @@
 #include "dialog.h"
 
+#include <new>
 #include <vector>
 
 #include "active_window.h"
@@ -12,6 +13,25 @@ namespace {
 // framework.
 struct ExchangeStopped {};
 
+// Memory that runs out in a handler or an exchange, and a CString that would
+// pass INT_MAX bytes, arrive as std::bad_alloc: the framework shows its
+// message and the program goes on. Returns false when step did not finish.
+template <class Step>
+bool reporting_out_of_memory(Step step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::bad_alloc&) {
+    }
+    try {
+        AfxMessageBox("Out of memory.");
+    } catch (const std::bad_alloc&) {
+        // Not even the message fits: going on silently still beats ending.
+    }
+    return false;
+}
+
 // Innermost last.
 std::vector<CDialog*> running_dialogs;
 
@@ -22,7 +42,9 @@ public:
 
     LRESULT window_message(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        return dialog_.SendMessage(message, wParam, lParam);
+        LRESULT result = 0;
+        reporting_out_of_memory([&] { result = dialog_.SendMessage(message, wParam, lParam); });
+        return result;
     }
 
 private:
@@ -75,7 +97,8 @@ INT_PTR CDialog::DoModal()
         }
     } running(*this, window.get());
 
-    const bool focus_first = OnInitDialog() != FALSE;
+    bool focus_first = true;
+    reporting_out_of_memory([&] { focus_first = OnInitDialog() != FALSE; });
     return window->run_modal(focus_first);
 }
 
@@ -93,11 +116,10 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
         return FALSE;
     CDataExchange exchange(this, bSaveAndValidate);
     try {
-        DoDataExchange(&exchange);
+        return reporting_out_of_memory([&] { DoDataExchange(&exchange); });
     } catch (const ExchangeStopped&) {
         return FALSE;
     }
-    return TRUE;
 }
 
 void CDialog::EndDialog(int nResult)

@@ -1,7 +1,9 @@
 #include "shown_text.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -124,6 +126,9 @@ std::string shown_text(const char* bytes, int length, bool multi_line)
 
 CString typed_bytes(const std::string& utf8, bool multi_line)
 {
+    // Every piece below must fit an int; a longer text cannot fit a CString.
+    if (utf8.size() > std::size_t(INT_MAX))
+        throw std::bad_alloc();
     CString bytes;
     std::size_t start = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <cstring>
+#include <utility>
 
 #include "qt_icons.h"
 #include "qt_template_font.h"
@@ -229,18 +230,24 @@ void QtDialogWindow::set_control_text(int id, const CString& bytes)
     if (!control)
         return;
     switch (control->kind) {
+    // Copy and shown text are made first: when memory runs out for either,
+    // the box keeps both its bytes and what it shows.
     case Kind::LineEdit: {
-        control->bytes = bytes;
+        CString kept(bytes);
+        const QString shown = QString::fromStdString(shown_text(bytes.GetString(), bytes.GetLength(), false));
         auto* edit = static_cast<QLineEdit*>(control->widget);
-        edit->setText(QString::fromStdString(shown_text(bytes.GetString(), bytes.GetLength(), false)));
+        edit->setText(shown);
         edit->setModified(false);
+        control->bytes = std::move(kept);
         break;
     }
     case Kind::TextEdit: {
-        control->bytes = bytes;
+        CString kept(bytes);
+        const QString shown = QString::fromStdString(shown_text(bytes.GetString(), bytes.GetLength(), true));
         auto* edit = static_cast<QPlainTextEdit*>(control->widget);
-        edit->setPlainText(QString::fromStdString(shown_text(bytes.GetString(), bytes.GetLength(), true)));
+        edit->setPlainText(shown);
         edit->document()->setModified(false);
+        control->bytes = std::move(kept);
         break;
     }
     case Kind::Button:
