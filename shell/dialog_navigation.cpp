@@ -209,7 +209,9 @@ KeyAction key_action(std::span<const ControlTemplate> controls, bool has_system_
     case Name::Space:
         if (key.alt && !key.shift && !key.ctrl)
             return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
-        return plain && on_button ? KeyAction{Kind::Command, control->id} : KeyAction{Kind::ToControl};
+        if (!plain || !on_button)
+            return {Kind::ToControl};
+        return key.repeat ? KeyAction{Kind::Nothing} : KeyAction{Kind::Command, control->id};
     case Name::F10:
         // Shift+F10 and the Menu key are the keyboard's context menu, which
         // for a dialog is its system menu, under any window manager.

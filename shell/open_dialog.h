@@ -51,6 +51,7 @@ public:
     bool key_pressed(const KeyPress& key, int focused) override;
     void clicked(int control) override;
     void text_edited(int control) override;
+    void text_restored(int control) override;
     void context_click(int x, int y) override;
     std::vector<MenuEntry> system_menu_entries() override;
 
@@ -61,6 +62,8 @@ private:
     };
 
     int index_of(int id) const;
+    // The message to the dialog, as every input reaches it.
+    LRESULT send(UINT message, WPARAM wParam, LPARAM lParam = 0);
     void open_system_menu(std::optional<std::pair<int, int>> at);
 
     CWnd& window_;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTextBlock>
 #include <QWindow>
@@ -77,6 +78,7 @@ KeyPress key_press_of(const QKeyEvent& event)
     key.shift = modifiers & Qt::ShiftModifier;
     key.ctrl = modifiers & Qt::ControlModifier;
     key.alt = modifiers & Qt::AltModifier;
+    key.repeat = event.isAutoRepeat();
     const int code = event.key();
     switch (code) {
     case Qt::Key_Return:
@@ -146,8 +148,8 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, const std::vector<C
     setFixedSize(units.x(dialog.cx), units.y(dialog.cy));
     for (const ControlFace& face : faces_)
         add_control(face, units, resources);
-    // Keys are the framework's: Qt's own Tab chain and buddies would act
-    // first. A label's buddy only underlines its mnemonic.
+    // A label's buddy underlines its mnemonic; the shortcut Qt makes of it
+    // leads where the framework's rule points.
     for (std::size_t i = 0; i < faces_.size(); ++i) {
         if (faces_[i].kind == ControlKind::Label && faces_[i].mnemonic_target >= 0) {
             auto* label = static_cast<QLabel*>(widgets_[i]);
@@ -184,9 +186,14 @@ void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& uni
         edit->setReadOnly(style & ES_READONLY);
         edit->setTabChangesFocus(true);
         edit->setFrameShape(style & WS_BORDER ? QFrame::StyledPanel : QFrame::NoFrame);
+        // Undoing every change leaves the document unmodified again.
         connect(edit->document(), &QTextDocument::modificationChanged, this, [this, index](bool modified) {
-            if (modified && !setting_text_)
+            if (setting_text_)
+                return;
+            if (modified)
                 events_.text_edited(index);
+            else
+                events_.text_restored(index);
         });
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(edit, &QPlainTextEdit::customContextMenuRequested, this, [this, edit](const QPoint& at) {
@@ -272,10 +279,9 @@ void QtDialogWindow::set_text(int control, const std::string& shown, int mnemoni
     }
     case ControlKind::TextEdit: {
         auto* edit = static_cast<QPlainTextEdit*>(widget);
-        setting_text_ = true;
+        const QScopedValueRollback<bool> setting(setting_text_, true);
         edit->setPlainText(text);
         edit->document()->setModified(false);
-        setting_text_ = false;
         break;
     }
     case ControlKind::Button:

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include "qt_application_setup.h"
 #include "qt_dialog_window.h"
 #include "qt_file_dialog.h"
 #include "qt_progress_window.h"
@@ -48,8 +49,11 @@ QtRenderer::QtRenderer(int argc, char** argv, const char* app_name, const char* 
     // any settings.
     for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
         QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null/no-settings"));
-    if (!QApplication::instance())
+    if (!QApplication::instance()) {
+        drop_font_shaping_warnings();
         application_ = std::make_unique<QApplication>(argc_, argv_.data());
+        install_qt_translations(*application_, QLocale::system());
+    }
     if (app_name && *app_name)
         QApplication::setApplicationName(QString::fromUtf8(app_name));
     if (desktop_id)

@@ -92,7 +92,7 @@ constexpr DialogTemplate dialogs[] = {
     {300, true, 0x0409, with_menu, 0, 0, 0, 120, 100, "Menu", "Courier New", 10, 0, false, 1, controls},
     {301, true, 0x0409, WS_POPUP | WS_CAPTION, 0, 0, 0, 120, 100, "Plain", "Courier New", 10, 0, false, 1, controls},
 };
-const ResourceTable resources{dialogs, {}, {}, nullptr, nullptr};
+const ResourceTable resources{dialogs, {}, {}, nullptr, nullptr, nullptr};
 
 class TextDialog : public CDialog {
 public:
@@ -148,6 +148,9 @@ TEST(OpenDialog, ABoxKeepsTheBytesLastSetUntilTheUserEditsIt)
                       peer.events.text_edited(0);
                       EXPECT_TRUE(dlg.UpdateData(TRUE));
                       EXPECT_EQ(dlg.m_text, "x\r\ny");
+                      peer.events.text_restored(0);
+                      EXPECT_TRUE(dlg.UpdateData(TRUE));
+                      EXPECT_EQ(std::string(dlg.m_text.GetString(), std::size_t(dlg.m_text.GetLength())), bytes);
 
                       // Set again: the set bytes count, not the box's last edit.
                       dlg.m_text = "z\r\n";

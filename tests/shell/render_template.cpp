@@ -21,6 +21,7 @@ public:
     bool key_pressed(const KeyPress&, int) override { return false; }
     void clicked(int) override {}
     void text_edited(int) override {}
+    void text_restored(int) override {}
     void context_click(int, int) override {}
     std::vector<MenuEntry> system_menu_entries() override { return {}; }
 };
