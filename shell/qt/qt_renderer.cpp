@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "qt_application_setup.h"
 #include "qt_dialog_window.h"
 #include "qt_file_dialog.h"
 #include "window_constants.h"
@@ -17,8 +18,11 @@ QWidget* widget_of(WindowPeer* peer)
 
 QtRenderer::QtRenderer(int& argc, char** argv, const char* app_name, const char* desktop_id)
 {
-    if (!QApplication::instance())
+    if (!QApplication::instance()) {
+        drop_font_shaping_warnings();
         application_ = std::make_unique<QApplication>(argc, argv);
+        install_qt_translations(*application_, QLocale::system());
+    }
     if (app_name && *app_name)
         QApplication::setApplicationName(QString::fromUtf8(app_name));
     if (desktop_id)
