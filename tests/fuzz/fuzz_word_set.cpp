@@ -21,6 +21,7 @@
 #include "draw_rules.h"
 #include "word_file.h"
 #include "word_set.h"
+#include "property.h"
 
 namespace {
 
@@ -74,12 +75,6 @@ std::vector<std::string> chain_order(const std::vector<std::string>& offered)
     for (const auto& [bucket, arrival] : places)
         list.push_back(distinct[~arrival]);
     return list;
-}
-
-void check(bool same)
-{
-    if (!same)
-        std::abort();
 }
 
 void check_word_list(const std::vector<std::string>& expected)
@@ -151,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_word_list(expected);
 
     LONGLONG count = 0;
-    std::memcpy(&count, data, std::min(size, sizeof count));
+    if (size > 0)
+        std::memcpy(&count, data, std::min(size, sizeof count));
     CString text;
     UINT result = 7;
     draw_mode = 1;
