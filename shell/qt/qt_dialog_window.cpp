@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -108,46 +109,20 @@ KeyPress key_press_of(const QKeyEvent& event)
     return key;
 }
 
-// A dialog larger than the screen's available area is drawn at a smaller
-// font, and every control with it. The frame is known once the window
-// exists, where the platform draws it itself (Wayland); elsewhere it is
-// counted as none.
-QFont fitted_to_screen(QFont font, const DialogTemplate& dialog, QWidget& window)
-{
-    const QScreen* screen = window.screen();
-    if (!screen)
-        return font;
-    window.winId();  // creates the platform window, which knows its frame
-    const QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
-    const QRect area = screen->availableGeometry();
-    const auto measure = [&](double points) {
-        QFont sized = font;
-        sized.setPointSizeF(points);
-        const DialogUnits units = dialog_units_of(sized);
-        return PixelSize{units.x(dialog.cx), units.y(dialog.cy)};
-    };
-    font.setPointSizeF(fitting_point_size(font.pointSizeF(), {area.width(), area.height()},
-                                          {frame.left() + frame.right(), frame.top() + frame.bottom()}, measure));
-    return font;
-}
-
 }  // namespace
 
 QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, const std::vector<ControlFace>& controls,
                                HINSTANCE resources, WindowEvents& events, QWidget* owner)
-    : QDialog(owner), events_(events), faces_(controls)
+    : QDialog(owner), events_(events), dialog_(dialog), template_font_(template_font(dialog)), faces_(controls)
 {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (dialog.style & WS_SYSMENU)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
     setWindowTitle(text_of(dialog.caption));
-    const QFont font = fitted_to_screen(template_font(dialog), dialog, *this);
-    setFont(font);
-    const DialogUnits units = dialog_units_of(font);
-    setFixedSize(units.x(dialog.cx), units.y(dialog.cy));
     for (const ControlFace& face : faces_)
-        add_control(face, units, resources);
+        add_control(face, resources);
+    fit_to_screen();
     // A label's buddy underlines its mnemonic; the shortcut Qt makes of it
     // leads where the framework's rule points.
     for (std::size_t i = 0; i < faces_.size(); ++i) {
@@ -159,7 +134,7 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, const std::vector<C
     }
 }
 
-void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& units, HINSTANCE resources)
+void QtDialogWindow::add_control(const ControlFace& face, HINSTANCE resources)
 {
     const ControlTemplate& control = *face.source;
     const DWORD style = control.style;
@@ -232,10 +207,6 @@ void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& uni
         break;
     }
     }
-    if (face.kind == ControlKind::Icon)
-        widget->setGeometry(units.x(control.x), units.y(control.y), 32, 32);  // an icon sizes its control
-    else
-        widget->setGeometry(units.x(control.x), units.y(control.y), units.x(control.cx), units.y(control.cy));
     if (!(style & WS_VISIBLE))
         widget->hide();
     if (!face.accessible_name.empty())
@@ -339,6 +310,49 @@ std::optional<UINT> QtDialogWindow::run_system_menu(const std::vector<MenuEntry>
     if (const QAction* chosen = menu.exec(mapToGlobal(position)))
         return chosen->data().toUInt();
     return std::nullopt;
+}
+
+// A dialog larger than the screen's available area is drawn at a smaller
+// font, and every control with it, so that the window fits with its frame.
+// The frame counts once the platform knows it: at once where the platform
+// draws it itself (Wayland), after the window manager has framed the window
+// on X11 (moveEvent fits again then).
+void QtDialogWindow::fit_to_screen()
+{
+    const QScreen* screen = this->screen();
+    winId();  // creates the platform window, which may know its frame
+    fitted_frame_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    QFont font = template_font_;
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const auto measure = [&](double points) {
+            QFont sized = font;
+            sized.setPointSizeF(points);
+            const DialogUnits units = dialog_units_of(sized);
+            return PixelSize{units.x(dialog_.cx), units.y(dialog_.cy)};
+        };
+        font.setPointSizeF(fitting_point_size(
+            font.pointSizeF(), {area.width(), area.height()},
+            {fitted_frame_.left() + fitted_frame_.right(), fitted_frame_.top() + fitted_frame_.bottom()}, measure));
+    }
+    setFont(font);
+    const DialogUnits units = dialog_units_of(font);
+    setFixedSize(units.x(dialog_.cx), units.y(dialog_.cy));
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+        const ControlTemplate& control = *faces_[i].source;
+        if (faces_[i].kind == ControlKind::Icon)
+            widgets_[i]->setGeometry(units.x(control.x), units.y(control.y), 32, 32);  // an icon sizes its control
+        else
+            widgets_[i]->setGeometry(units.x(control.x), units.y(control.y), units.x(control.cx),
+                                     units.y(control.cy));
+    }
+}
+
+void QtDialogWindow::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (windowHandle() && windowHandle()->frameMargins() != fitted_frame_)
+        fit_to_screen();
 }
 
 // A box's own editing menu, then the system menu's entries, so that a right
