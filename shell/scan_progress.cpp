@@ -60,7 +60,8 @@ void run_scan_with_progress(const std::string& folder, const std::function<ScanC
                             const std::function<void()>& scan)
 {
     ScanState state;
-    std::thread worker([&] {
+    // Joined on every way out but one: a cancel ends the process, scan and all.
+    const std::jthread worker([&] {
         scan();
         const std::lock_guard lock(state.mutex);
         state.ended = true;
@@ -68,11 +69,6 @@ void run_scan_with_progress(const std::string& folder, const std::function<ScanC
             state.window->wake();
         state.ended_signal.notify_one();
     });
-    // Joined on every way out but one: a cancel ends the process, scan and all.
-    struct Join {
-        std::thread& worker;
-        ~Join() { worker.join(); }
-    } join{worker};
 
     {
         std::unique_lock lock(state.mutex);
