@@ -2,12 +2,12 @@
 
 #include "dialog.h"
 #include "integer_field.h"
-#include "renderer.h"
+#include "open_dialog.h"
 #include "win_app.h"
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
-    WindowPeer* window = pDX->m_pDlgWnd->peer();
+    OpenDialog* window = pDX->m_pDlgWnd->open_window();
     if (pDX->m_bSaveAndValidate)
         value = window->control_text(nIDC);
     else
@@ -19,7 +19,7 @@ namespace {
 template <class Number, class Parse>
 void exchange_number(CDataExchange* pDX, int nIDC, Number& value, Parse parse, const char* refusal)
 {
-    WindowPeer* window = pDX->m_pDlgWnd->peer();
+    OpenDialog* window = pDX->m_pDlgWnd->open_window();
     if (!pDX->m_bSaveAndValidate) {
         window->set_control_text(nIDC, CString(std::to_string(value).c_str()));
         return;

@@ -22,8 +22,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "qt_dialog_window.h"
-#include "renderer.h"
+#include "renderer_choice.h"
 
 namespace dialog_driver {
 
@@ -33,10 +32,10 @@ std::deque<std::function<void(ModalWindow&)>> scripts;
 std::vector<QPointer<QWidget>> seen;
 bool polling = false;
 
+// The renderer names each control's widget after its number.
 QWidget* control(QWidget* window, int id)
 {
-    auto* dialog = dynamic_cast<QtDialogWindow*>(window);
-    QWidget* widget = dialog ? dialog->control_widget(id) : nullptr;
+    QWidget* widget = window->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
     if (!widget)
         ADD_FAILURE() << "no control " << id << " in \"" << window->windowTitle().toStdString() << '"';
     return widget;
@@ -197,8 +196,12 @@ bool ModalWindow::is_visible(int id) const
 
 int ModalWindow::focused_id() const
 {
-    auto* dialog = dynamic_cast<QtDialogWindow*>(window_);
-    return dialog ? dialog->id_of(window_->focusWidget()) : 0;
+    const QWidget* focus = window_->focusWidget();
+    if (!focus || focus->parentWidget() != window_)
+        return 0;
+    bool number = false;
+    const int id = focus->objectName().toInt(&number);
+    return number && id != -1 ? id : 0;
 }
 
 void ModalWindow::key(Key key)
@@ -378,7 +381,7 @@ int run_all_tests(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    RendererSession session(argc, argv, "shell tests");
+    RendererSession session(make_qt_renderer(argc, argv, "shell tests", nullptr, DisplayServer::Named));
     return RUN_ALL_TESTS();
 }
 
