@@ -204,6 +204,11 @@ KeyAction key_action(std::span<const ControlTemplate> controls, bool has_system_
         if (key.alt && !key.shift && !key.ctrl)
             return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
         return plain && on_button ? KeyAction{Kind::Command, control->id} : KeyAction{Kind::ToControl};
+    case Name::F10:
+    case Name::Menu:
+        if (key.ctrl || key.alt || (key.shift && key.name == Name::Menu))
+            return {Kind::ToControl};
+        return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
     case Name::Tab: {
         if (key.ctrl || key.alt)
             return {Kind::ToControl};

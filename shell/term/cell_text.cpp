@@ -60,6 +60,12 @@ TextCell next_cell(std::string_view text, std::size_t& pos, int column, bool utf
     return cell;
 }
 
+char32_t first_character(std::string_view text)
+{
+    std::size_t pos = 0;
+    return text.empty() ? 0 : char32_t(decode(text, pos));
+}
+
 int text_width(std::string_view text, bool utf8_terminal)
 {
     int width = 0;

@@ -19,5 +19,8 @@ struct TextCell {
 // terminal cannot show, is shown by its code.
 TextCell next_cell(std::string_view text, std::size_t& pos, int column, bool utf8_terminal);
 
+// The first character of UTF-8 text; 0 for an empty one.
+char32_t first_character(std::string_view text);
+
 // The cells the text takes from column 0.
 int text_width(std::string_view text, bool utf8_terminal);

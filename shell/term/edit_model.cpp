@@ -205,6 +205,13 @@ void EditModel::page_down(int rows)
     goal_column_ = goal;
 }
 
+void EditModel::place(int line, int column)
+{
+    line_ = std::clamp(line, 0, line_count() - 1);
+    offset_ = offset_at_column(line_, std::max(0, column));
+    moved();
+}
+
 void EditModel::scroll(int lines, int rows)
 {
     top_ = std::clamp(top_ + lines, 0, std::max(0, line_count() - rows));

@@ -36,6 +36,8 @@ public:
     void end();
     void page_up(int rows);
     void page_down(int rows);
+    // The cursor to the cell nearest line and column (a click).
+    void place(int line, int column);
     // Moves the view (the mouse wheel) without moving the cursor.
     void scroll(int lines, int rows);
 

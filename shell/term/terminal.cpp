@@ -151,7 +151,7 @@ Terminal::Terminal(std::FILE* in, std::FILE* out) : out_(out), in_fd_(fileno(in)
     nodelay(stdscr, TRUE);
     set_escdelay(50);
     mouseinterval(0);
-    mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    mousemask(BUTTON1_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
     // Keys that not every terminal description names.
     define_key("\033[29~", key_menu);
     define_key("\033[21;2~", KEY_F(22));
@@ -254,6 +254,8 @@ std::optional<InputEvent> Terminal::decode(int status, unsigned code)
             event.column = mouse.x;
             if (mouse.bstate & BUTTON1_PRESSED)
                 event.type = InputEvent::Type::Click;
+            else if (mouse.bstate & BUTTON3_PRESSED)
+                event.type = InputEvent::Type::RightClick;
             else if (mouse.bstate & BUTTON4_PRESSED)
                 event.type = InputEvent::Type::WheelUp;
             else if (mouse.bstate & BUTTON5_PRESSED)

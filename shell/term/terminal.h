@@ -36,7 +36,7 @@ enum class KeyName {
 };
 
 struct InputEvent {
-    enum class Type { Key, Click, WheelUp, WheelDown, Resize, Redraw };
+    enum class Type { Key, Click, RightClick, WheelUp, WheelDown, Resize, Redraw };
     Type type = Type::Key;
     KeyName key = KeyName::Character;
     std::string text;  // a Character key's UTF-8; a Ctrl key's lower-case letter

@@ -1,0 +1,13 @@
+// The platform init of the terminal renderer: the one place that names it.
+#include <clocale>
+#include <cstdio>
+
+#include "renderer_choice.h"
+#include "term_renderer.h"
+
+std::unique_ptr<Renderer> make_terminal_renderer(const char*)
+{
+    // The locale's encoding decides whether UTF-8 is shown as text.
+    std::setlocale(LC_CTYPE, "");
+    return std::make_unique<TermRenderer>(stdin, stdout);
+}
