@@ -63,8 +63,6 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
 
-    UINT template_id() const { return m_nIDTemplate; }
-
     DECLARE_MESSAGE_MAP()
 
 private:
