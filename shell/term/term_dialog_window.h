@@ -33,6 +33,8 @@ public:
     std::pair<int, int> client_size() const override;
     PaintSurface* paint_surface() override { return painting_; }
 
+    LayerKind kind() const override { return LayerKind::Dialog; }
+    bool finished() const override { return ended_; }
     int height() const override;
     int width() const override;
     void draw(Canvas& canvas) override;

@@ -42,6 +42,7 @@ public:
         list_entries();
     }
 
+    LayerKind kind() const override { return LayerKind::FileDialog; }
     int height() const override { return 21; }
     int width() const override { return 72; }
 

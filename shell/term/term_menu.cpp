@@ -18,6 +18,7 @@ public:
         move(1);
     }
 
+    LayerKind kind() const override { return LayerKind::Menu; }
     int height() const override { return int(entries_.size()) + 2; }
     int width() const override { return width_; }
     CellRect focus_area() const override { return {0, 0, height(), width()}; }

@@ -25,6 +25,7 @@ public:
         width_ = std::max(width_, text_width(caption_, utf8) + 6);
     }
 
+    LayerKind kind() const override { return LayerKind::Message; }
     int height() const override { return int(lines_.size()) + 4; }
     int width() const override { return width_; }
     CellRect focus_area() const override { return button(); }

@@ -87,13 +87,19 @@ void TermScreen::run(TermLayer& layer, TermLayer* over, const Handler& handle,
             screen.terminal_.invalidate();
         }
     } taken{*this, shown};
-    while (!shown->done) {
+    const auto running = [&] { return !shown->done && !layer.finished(); };
+    for (bool first = true; running(); first = false) {
         draw();
         if (idle_)
-            idle_();
-        if (!shown->done)
+            idle_(layer, first);
+        if (running())
             dispatch_next(-1);
     }
+}
+
+bool TermScreen::shows(const TermLayer& layer) const
+{
+    return std::any_of(layers_.begin(), layers_.end(), [&](const Shown& s) { return s.layer == &layer && !s.done && !layer.finished(); });
 }
 
 bool TermScreen::dispatch_next(int timeout_ms)

@@ -15,10 +15,16 @@
 #include "canvas.h"
 #include "terminal.h"
 
+// What a layer is: a modal window, or a menu that drops from one.
+enum class LayerKind { Dialog, Message, FileDialog, Menu };
+
 class TermLayer {
 public:
     virtual ~TermLayer() = default;
 
+    virtual LayerKind kind() const = 0;
+    // Done with, whatever ended it: its run ends at once.
+    virtual bool finished() const { return false; }
     virtual int height() const = 0;
     virtual int width() const = 0;
     virtual void draw(Canvas& canvas) = 0;
@@ -54,9 +60,14 @@ public:
     // top layer; false when none came. Resizes and continues redraw.
     bool dispatch_next(int timeout_ms);
 
-    // Run each time a layer's run is about to wait for input (the test
-    // driver's scripts run from here, inside the run they belong to).
-    void set_idle_handler(std::function<void()> handler) { idle_ = std::move(handler); }
+    // Whether the layer is on the screen now.
+    bool shows(const TermLayer& layer) const;
+
+    // Run each time a layer's run is about to wait for input, with that
+    // layer and whether it is the first wait of its run (the test driver's
+    // scripts run from here, inside the run they belong to).
+    using IdleHandler = std::function<void(TermLayer& waiting, bool first_wait)>;
+    void set_idle_handler(IdleHandler handler) { idle_ = std::move(handler); }
 
 private:
     struct Shown {
@@ -70,5 +81,5 @@ private:
 
     Terminal terminal_;
     std::list<Shown> layers_;  // entries stay put while nested runs come and go
-    std::function<void()> idle_;
+    IdleHandler idle_;
 };
