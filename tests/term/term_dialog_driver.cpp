@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "renderer.h"
 #include "resources.h"
 #include "term_renderer.h"
+#include "term_screen_access.h"
 #include "win_app.h"
 #include "window_constants.h"
 
@@ -143,13 +145,23 @@ public:
         arrived_.wait(lock, [&] { return marker_seen_ >= wanted; });
     }
 
+    void resize(int rows, int columns)
+    {
+        std::lock_guard lock(mutex_);
+        winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+        ::ioctl(master_, TIOCSWINSZ, &size);
+        vterm_set_size(vterm_, rows, columns);
+        rows_ = rows;
+        columns_ = columns;
+    }
+
     std::string row_text(int row, int column, int width)
     {
         std::lock_guard lock(mutex_);
         std::string text;
-        for (int c = column; c < column + width && c < screen_columns; ++c) {
+        for (int c = column; c < column + width && c < columns_; ++c) {
             VTermScreenCell cell;
-            if (row < 0 || row >= screen_rows || c < 0 || !vterm_screen_get_cell(screen_, VTermPos{row, c}, &cell))
+            if (row < 0 || row >= rows_ || c < 0 || !vterm_screen_get_cell(screen_, VTermPos{row, c}, &cell))
                 continue;
             if (cell.chars[0] == 0) {
                 text += ' ';
@@ -230,6 +242,8 @@ private:
         }
     }
 
+    int rows_ = screen_rows;
+    int columns_ = screen_columns;
     int master_ = -1;
     int slave_ = -1;
     int key_writer_ = -1;
@@ -283,15 +297,21 @@ public:
 
     std::string caption() const override
     {
-        std::string top = row(0);
+        const std::string top = row(0);
         // The title bar: icon, caption, close box among the frame's lines.
-        std::string caption;
-        for (const std::string& part : {std::string("\u250C"), std::string("\u2500"), std::string("\u2510"),
-                                        std::string("\u25C6"), std::string("[x]")}) {
-            for (std::size_t at; (at = top.find(part)) != std::string::npos;)
-                top.replace(at, part.size(), " ");
+        static const std::string marks[] = {"\u250C", "\u2500", "\u2510", "\u25C6", "[x]"};
+        std::string plain;
+        for (std::size_t i = 0; i < top.size();) {
+            const auto mark = std::find_if(std::begin(marks), std::end(marks),
+                                           [&](const std::string& m) { return top.compare(i, m.size(), m) == 0; });
+            if (mark == std::end(marks)) {
+                plain += top[i++];
+            } else {
+                plain += ' ';
+                i += mark->size();
+            }
         }
-        return trimmed(top);
+        return trimmed(plain);
     }
 
     bool is_open() const override { return term_screen->shows(layer_); }
@@ -613,6 +633,42 @@ void on_idle(TermLayer& waiting, bool first_wait)
 }
 
 }  // namespace
+
+std::string screen_text(int row, int column, int width)
+{
+    terminal->settle();
+    return terminal->row_text(row, column, width);
+}
+
+int screen_row_with(const std::string& text)
+{
+    terminal->settle();
+    for (int row = 0; row < 200; ++row) {
+        if (terminal->row_text(row, 0, 400).find(text) != std::string::npos)
+            return row;
+    }
+    return -1;
+}
+
+int screen_column_of(int row, const std::string& text)
+{
+    // Columns are cells: count the cells before the text.
+    for (int column = 0; column < 400; ++column) {
+        if (terminal->row_text(row, column, int(text.size())).rfind(text, 0) == 0)
+            return column;
+    }
+    return -1;
+}
+
+// The kernel tells the terminal's foreground processes of a resize by
+// SIGWINCH; this process is not one, so it is told directly.
+void resize_screen(int rows, int columns)
+{
+    terminal->resize(rows, columns);
+    ::raise(SIGWINCH);
+    term_screen->dispatch_next(0);
+    terminal->settle();
+}
 
 void watch_for_modal_windows() {}
 
