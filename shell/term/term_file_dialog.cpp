@@ -34,36 +34,38 @@ std::string shown_name(const std::string& bytes)
 
 class FileDialogLayer final : public TermLayer {
 public:
-    FileDialogLayer(const OpenFileRequest& request, bool utf8)
-        : request_(request), name_(false, false, utf8), filter_(request.selected_filter)
+    // As wide as the terminal allows, within reason.
+    FileDialogLayer(const OpenFileRequest& request, bool utf8, int terminal_columns)
+        : request_(request), utf8_(utf8), width_(std::clamp(terminal_columns - 2, 72, 160)),
+          name_(false, false, utf8), filter_(request.selected_filter)
     {
-        directory_ = request.directory.empty() ? fs::current_path().native() : request.directory;
+        set_directory(request.directory.empty() ? fs::current_path().native() : request.directory);
         name_.set_text(shown_name(request.initial_name));
         list_entries();
     }
 
     LayerKind kind() const override { return LayerKind::FileDialog; }
-    int height() const override { return 21; }
-    int width() const override { return 72; }
+    int height() const override { return button_row() + 2; }
+    int width() const override { return width_; }
 
     CellRect focus_area() const override
     {
         switch (focus_) {
-        case Part::Name: return {name_row, 1, 1, width() - 2};
-        case Part::List: return {list_row + 1 + selected_ - top_, 1, 1, width() - 2};
-        case Part::Filter: return {filter_row, 1, 1, width() - 2};
-        default: return {button_row, 1, 1, width() - 2};
+        case Part::Name: return {name_row(), 1, 1, width() - 2};
+        case Part::List: return {list_row() + 1 + selected_ - top_, 1, 1, width() - 2};
+        case Part::Filter: return {filter_row(), 1, 1, width() - 2};
+        default: return {button_row(), 1, 1, width() - 2};
         }
     }
 
     std::optional<std::pair<int, int>> cursor() const override
     {
         switch (focus_) {
-        case Part::Name: return std::pair{name_row, name_column + name_.cursor_column() - name_.left_column()};
-        case Part::List: return std::pair{list_row + 1 + selected_ - top_, 2};
-        case Part::Filter: return std::pair{filter_row, name_column + 1};
-        case Part::Open: return std::pair{button_row, open_column + 2};
-        case Part::Cancel: return std::pair{button_row, cancel_column + 2};
+        case Part::Name: return std::pair{name_row(), name_column + name_.cursor_column() - name_.left_column()};
+        case Part::List: return std::pair{list_row() + 1 + selected_ - top_, 2};
+        case Part::Filter: return std::pair{filter_row(), name_column + 1};
+        case Part::Open: return std::pair{button_row(), open_column() + 2};
+        case Part::Cancel: return std::pair{button_row(), cancel_column() + 2};
         }
         return std::nullopt;
     }
@@ -74,9 +76,10 @@ public:
         canvas.fill(whole, CellStyle::Plain);
         canvas.frame(whole, "Open", CellStyle::Plain);
         canvas.text(1, 2, "Look in: ", CellStyle::Plain, 9);
-        canvas.text(1, 11, shown_name(directory_), CellStyle::Plain, width() - 13);
+        for (std::size_t i = 0; i < path_lines_.size(); ++i)
+            canvas.text(1 + int(i), 11, path_lines_[i], CellStyle::Plain, width() - 13);
 
-        const CellRect list{list_row, 1, list_rows + 2, width() - 2};
+        const CellRect list{list_row(), 1, list_rows + 2, width() - 2};
         canvas.frame(list, "", focus_ == Part::List ? CellStyle::Bold : CellStyle::Plain);
         for (int row = 0; row < list_rows && top_ + row < int(entries_.size()); ++row) {
             const Entry& entry = entries_[std::size_t(top_ + row)];
@@ -84,32 +87,32 @@ public:
             const CellStyle style = selected && focus_ == Part::List ? CellStyle::Reverse
                                     : selected                       ? CellStyle::Bold
                                                                      : CellStyle::Plain;
-            canvas.fill({list_row + 1 + row, 2, 1, width() - 4}, style);
-            const int used = canvas.text(list_row + 1 + row, 2, entry.shown, style, width() - 5);
+            canvas.fill({list_row() + 1 + row, 2, 1, width() - 4}, style);
+            const int used = canvas.text(list_row() + 1 + row, 2, entry.shown, style, width() - 5);
             if (entry.directory)
-                canvas.text(list_row + 1 + row, 2 + used, "/", style, std::max(0, width() - 5 - used));
+                canvas.text(list_row() + 1 + row, 2 + used, "/", style, std::max(0, width() - 5 - used));
         }
         if (int(entries_.size()) > list_rows)
-            canvas.scroll_bar(list_row + 1, width() - 3, list_rows, true, top_, int(entries_.size()), list_rows);
+            canvas.scroll_bar(list_row() + 1, width() - 3, list_rows, true, top_, int(entries_.size()), list_rows);
 
-        canvas.text(name_row, 2, "File name:", CellStyle::Plain, 12);
+        canvas.text(name_row(), 2, "File name:", CellStyle::Plain, 12);
         const int field = width() - name_column - 3;
-        canvas.fill({name_row, name_column, 1, field}, CellStyle::Underline);
+        canvas.fill({name_row(), name_column, 1, field}, CellStyle::Underline);
         if (focus_ == Part::Name)
             name_.keep_cursor_in_view(1, field);
-        canvas.text(name_row, name_column, name_.line(0),
+        canvas.text(name_row(), name_column, name_.line(0),
                     name_.has_selection() && focus_ == Part::Name ? CellStyle::Reverse : CellStyle::Underline, field,
                     name_.left_column());
 
-        canvas.text(filter_row, 2, "Files of type:", CellStyle::Plain, 14);
+        canvas.text(filter_row(), 2, "Files of type:", CellStyle::Plain, 14);
         const CellStyle filter_style = focus_ == Part::Filter ? CellStyle::Reverse : CellStyle::Plain;
         std::string filter = request_.filters.empty() ? "*" : request_.filters[filter_].description;
-        canvas.text(filter_row, name_column, "< " + filter + " >", filter_style, width() - name_column - 3);
+        canvas.text(filter_row(), name_column, "< " + filter + " >", filter_style, width() - name_column - 3);
 
-        button(canvas, open_column, "Open", focus_ == Part::Open, true);
-        button(canvas, cancel_column, "Cancel", focus_ == Part::Cancel, false);
+        button(canvas, open_column(), "Open", focus_ == Part::Open, true);
+        button(canvas, cancel_column(), "Cancel", focus_ == Part::Cancel, false);
         if (!note_.empty())
-            canvas.text(note_row, 2, note_, CellStyle::Bold, width() - 4);
+            canvas.text(note_row(), 2, note_, CellStyle::Bold, width() - 4);
     }
 
     // True when the dialog is done; chosen() then holds the path, if any.
@@ -147,21 +150,23 @@ public:
 
 private:
     enum class Part { Name, List, Filter, Open, Cancel };
-    static constexpr int list_row = 2;
+    // The directory takes as many rows as it needs, so that all of it
+    // shows; the rest stands below it.
     static constexpr int list_rows = 12;
-    static constexpr int name_row = list_row + list_rows + 3;
-    static constexpr int filter_row = name_row + 1;
-    static constexpr int button_row = filter_row + 1;
-    static constexpr int note_row = list_row + list_rows + 2;
     static constexpr int name_column = 17;
-    static constexpr int open_column = 46;
-    static constexpr int cancel_column = 58;
+    int list_row() const { return 1 + int(path_lines_.size()); }
+    int note_row() const { return list_row() + list_rows + 2; }
+    int name_row() const { return note_row() + 1; }
+    int filter_row() const { return name_row() + 1; }
+    int button_row() const { return filter_row() + 1; }
+    int open_column() const { return width_ - 26; }
+    int cancel_column() const { return width_ - 14; }
 
-    static void button(Canvas& canvas, int column, const std::string& label, bool focused, bool is_default)
+    void button(Canvas& canvas, int column, const std::string& label, bool focused, bool is_default) const
     {
         const CellStyle style = focused ? CellStyle::Reverse : CellStyle::Plain;
         const std::string face = (is_default ? "[> " : "[ ") + label + (is_default ? " <]" : " ]");
-        canvas.text(button_row, column, face, style, 12);
+        canvas.text(button_row(), column, face, style, 12);
     }
 
     void cycle(int step)
@@ -208,11 +213,30 @@ private:
         picked_.reset();
     }
 
+    void set_directory(const std::string& path)
+    {
+        directory_ = path;
+        path_lines_.assign(1, std::string());
+        const std::string shown = shown_name(directory_);
+        int used = 0;
+        for (std::size_t pos = 0; pos < shown.size();) {
+            const std::size_t start = pos;
+            const int cells = next_cell(shown, pos, used, utf8_).width;
+            if (used > 0 && used + cells > width_ - 13) {
+                path_lines_.emplace_back();
+                used = 0;
+            }
+            path_lines_.back().append(shown, start, pos - start);
+            used += cells;
+        }
+    }
+
     void enter_directory(const std::string& path)
     {
-        directory_ = fs::path(path).lexically_normal().native();
-        if (directory_.size() > 1 && directory_.back() == '/')
-            directory_.pop_back();
+        std::string normal = fs::path(path).lexically_normal().native();
+        if (normal.size() > 1 && normal.back() == '/')
+            normal.pop_back();
+        set_directory(normal);
         name_.set_text("");
         list_entries();
     }
@@ -308,11 +332,11 @@ private:
 
     bool click(int row, int column)
     {
-        if (row == name_row && column >= name_column) {
+        if (row == name_row() && column >= name_column) {
             focus_ = Part::Name;
             name_.place(0, name_.left_column() + column - name_column);
-        } else if (row > list_row && row <= list_row + list_rows) {
-            const int index = top_ + row - list_row - 1;
+        } else if (row > list_row() && row <= list_row() + list_rows) {
+            const int index = top_ + row - list_row() - 1;
             if (index < int(entries_.size())) {
                 // A second click on the selected entry opens it.
                 const bool again = focus_ == Part::List && index == selected_;
@@ -321,12 +345,12 @@ private:
                 if (again)
                     return list_key(key_event(KeyName::Enter));
             }
-        } else if (row == filter_row && column >= name_column) {
+        } else if (row == filter_row() && column >= name_column) {
             focus_ = Part::Filter;
             return filter_key(key_event(KeyName::Right));
-        } else if (row == button_row && column >= open_column && column < open_column + 10) {
+        } else if (row == button_row() && column >= open_column() && column < open_column() + 10) {
             return accept();
-        } else if (row == button_row && column >= cancel_column && column < cancel_column + 12) {
+        } else if (row == button_row() && column >= cancel_column() && column < cancel_column() + 12) {
             return true;
         }
         return false;
@@ -369,10 +393,13 @@ private:
     }
 
     const OpenFileRequest& request_;
+    bool utf8_;
+    int width_;
     EditModel name_;
     std::size_t filter_;
     std::string pattern_override_;
     std::string directory_;
+    std::vector<std::string> path_lines_;  // the directory's shown rows
     std::vector<Entry> entries_;
     int selected_ = 0;
     int top_ = 0;
@@ -386,7 +413,7 @@ private:
 
 std::optional<std::string> run_file_dialog(TermScreen& screen, const OpenFileRequest& request, TermLayer* over)
 {
-    FileDialogLayer dialog(request, screen.terminal().utf8());
+    FileDialogLayer dialog(request, screen.terminal().utf8(), screen.terminal().columns());
     screen.run(dialog, over, [&](const InputEvent& event) { return dialog.handle(event); });
     return dialog.chosen();
 }

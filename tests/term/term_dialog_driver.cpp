@@ -431,7 +431,17 @@ public:
 
     void press_ok() override { send("\r"); }
 
-    std::string directory() const override { return after_label("Look in:"); }
+    // The directory as it shows, over as many rows as it takes.
+    std::string directory() const override
+    {
+        std::string shown = after_label("Look in:");
+        for (int r = label_row("Look in:") + 1; r < layer_.origin_row + layer_.height(); ++r) {
+            if (terminal->row_text(r, layer_.origin_column + 1, 1) == "\u250C")
+                break;
+            shown += trimmed(terminal->row_text(r, layer_.origin_column + 11, layer_.width() - 13));
+        }
+        return shown;
+    }
 
     std::vector<std::string> filters() const override
     {
