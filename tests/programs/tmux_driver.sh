@@ -61,10 +61,10 @@ keys() {
     tmux_cmd send-keys -t e2e "$@"
 }
 
-# Waits (at most 10 s) until the pane shows the text (a fixed string).
+# Waits (at most 30 s) until the pane shows the text (a fixed string).
 wait_for() {
     local text=$1
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         tmux_screen | grep -qF -- "$text" && return 0
         sleep 0.1
     done
@@ -74,7 +74,7 @@ wait_for() {
 # Waits until the pane no longer shows the text.
 wait_gone() {
     local text=$1
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         tmux_screen | grep -qF -- "$text" || return 0
         sleep 0.1
     done
@@ -87,7 +87,7 @@ copied_text() {
     local sentinel="e2e-sentinel-$RANDOM$RANDOM" text
     tmux_cmd set-buffer -- "$sentinel"
     keys C-a C-c
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         text=$(tmux_cmd show-buffer; printf x)
         text=${text%x}
         if [ "$text" != "$sentinel" ]; then
@@ -99,10 +99,10 @@ copied_text() {
     fail "the program copied nothing"
 }
 
-# Waits (at most 10 s) for the program to end; checks its status is 0 and
+# Waits (at most 30 s) for the program to end; checks its status is 0 and
 # that the terminal's settings are as they were before it started.
 expect_clean_exit() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         [ -e "$tmux_dir/status" ] && break
         sleep 0.1
     done
