@@ -7,11 +7,16 @@
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
+    DDX_Text(pDX, nIDC, value, 0);
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value, int name_length)
+{
     OpenDialog* window = pDX->m_pDlgWnd->open_window();
     if (pDX->m_bSaveAndValidate)
         value = window->control_text(nIDC);
     else
-        window->set_control_text(nIDC, value);
+        window->set_control_text(nIDC, value, name_length);
 }
 
 namespace {

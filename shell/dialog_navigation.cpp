@@ -7,6 +7,12 @@
 
 namespace {
 
+// Buttons and boxes; labels and icons never hold the focus.
+bool can_hold_focus(ControlKind kind)
+{
+    return kind == ControlKind::Button || kind == ControlKind::LineEdit || kind == ControlKind::TextEdit;
+}
+
 bool is_label_with_marks(const ControlTemplate& control)
 {
     return control_kind(control) == ControlKind::Label && !(control.style & SS_NOPREFIX);
@@ -60,9 +66,7 @@ ControlKind control_kind(const ControlTemplate& control)
 
 bool takes_focus(const ControlTemplate& control)
 {
-    const ControlKind kind = control_kind(control);
-    const bool focusable = kind == ControlKind::Button || kind == ControlKind::LineEdit || kind == ControlKind::TextEdit;
-    return focusable && (control.style & WS_VISIBLE);
+    return can_hold_focus(control_kind(control)) && (control.style & WS_VISIBLE);
 }
 
 int first_tab_stop(std::span<const ControlTemplate> controls)
@@ -128,8 +132,7 @@ int mnemonic_target(std::span<const ControlTemplate> controls, int label)
         return -1;
     // The next control that can hold the focus at all, shown or not.
     for (std::size_t j = std::size_t(label) + 1; j < controls.size(); ++j) {
-        const ControlKind kind = control_kind(controls[j]);
-        if (kind == ControlKind::Button || kind == ControlKind::LineEdit || kind == ControlKind::TextEdit)
+        if (can_hold_focus(control_kind(controls[j])))
             return int(j);
     }
     return -1;
@@ -203,7 +206,9 @@ KeyAction key_action(std::span<const ControlTemplate> controls, bool has_system_
     case Name::Space:
         if (key.alt && !key.shift && !key.ctrl)
             return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
-        return plain && on_button ? KeyAction{Kind::Command, control->id} : KeyAction{Kind::ToControl};
+        if (!plain || !on_button)
+            return {Kind::ToControl};
+        return key.repeat ? KeyAction{Kind::Nothing} : KeyAction{Kind::Command, control->id};
     case Name::F10:
     case Name::Menu:
         if (key.ctrl || key.alt || (key.shift && key.name == Name::Menu))

@@ -77,8 +77,9 @@ OpenFileRequest make_open_file_request(const std::string& filter, const std::str
     // An initial pattern shows its files: through the entry of the same
     // patterns, else an entry of its own in front.
     const std::vector<std::string> initial_patterns = filter_patterns(name);
-    const auto same = std::find_if(request.filters.begin(), request.filters.end(),
-                                   [&](const FileFilter& entry) { return same_patterns(entry.patterns, initial_patterns); });
+    const auto same = std::find_if(request.filters.begin(), request.filters.end(), [&](const FileFilter& entry) {
+        return same_patterns(entry.patterns, initial_patterns);
+    });
     if (same == request.filters.end())
         request.filters.insert(request.filters.begin(), {name, initial_patterns});
     else

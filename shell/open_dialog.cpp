@@ -51,7 +51,7 @@ CString OpenDialog::control_text(int id) const
     return typed_bytes(peer_->edited_text(index), multi_line);
 }
 
-void OpenDialog::set_control_text(int id, const CString& bytes)
+void OpenDialog::set_control_text(int id, const CString& bytes, int name_length)
 {
     const int index = index_of(id);
     if (index < 0)
@@ -63,8 +63,9 @@ void OpenDialog::set_control_text(int id, const CString& bytes)
     switch (control_kind(control)) {
     case ControlKind::LineEdit:
     case ControlKind::TextEdit:
-        peer_->set_text(index, shown_text(bytes.GetString(), bytes.GetLength(),
-                                          control_kind(control) == ControlKind::TextEdit),
+        peer_->set_text(index,
+                        shown_text(bytes.GetString(), bytes.GetLength(),
+                                   control_kind(control) == ControlKind::TextEdit, name_length),
                         -1);
         break;
     case ControlKind::Button: {
@@ -145,6 +146,11 @@ void OpenDialog::clicked(int control)
 void OpenDialog::text_edited(int control)
 {
     held_[std::size_t(control)].edited = true;
+}
+
+void OpenDialog::text_restored(int control)
+{
+    held_[std::size_t(control)].edited = false;
 }
 
 void OpenDialog::context_click(int x, int y)

@@ -33,7 +33,9 @@ public:
     // joined by "\r\n"). Other controls: their text. Empty for a number the
     // template does not have.
     CString control_text(int id) const;
-    void set_control_text(int id, const CString& bytes);
+    // name_length: the first bytes of a box's text are a file name, shown on
+    // one line.
+    void set_control_text(int id, const CString& bytes, int name_length = 0);
     // The focus to the control, its text selected.
     void focus_control(int id);
 
@@ -49,6 +51,7 @@ public:
     bool key_pressed(const KeyPress& key, int focused) override;
     void clicked(int control) override;
     void text_edited(int control) override;
+    void text_restored(int control) override;
     void context_click(int x, int y) override;
 
 private:

@@ -47,6 +47,8 @@ struct KeyPress {
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
+    // Repeated by the keyboard while held down.
+    bool repeat = false;
 };
 
 // One entry of a system menu: a separator, or a text ("&" marks the
@@ -73,6 +75,8 @@ public:
     // The user changed an edit box's text (edited_text now differs from what
     // was set).
     virtual void text_edited(int control) = 0;
+    // The user undid every change of the box: it shows what was set again.
+    virtual void text_restored(int control) = 0;
     // A right click on the window outside any control, at x, y of the client
     // area.
     virtual void context_click(int x, int y) = 0;

@@ -32,8 +32,8 @@ bool socket_answers(const std::string& path)
     return answered;
 }
 
-// The compositor WAYLAND_DISPLAY names: a socket path, or a name in
-// XDG_RUNTIME_DIR.
+}  // namespace
+
 bool wayland_compositor_answers()
 {
     const char* display = std::getenv("WAYLAND_DISPLAY");
@@ -45,8 +45,8 @@ bool wayland_compositor_answers()
     return runtime && *runtime && socket_answers(std::string(runtime) + '/' + display);
 }
 
-// The X server DISPLAY names, by the toolkit's own connection library: it
-// answers only when it also lets this client in.
+// By the toolkit's own connection library, so that the answer is the one the
+// toolkit would get.
 bool x_server_answers()
 {
     if (!variable_set("DISPLAY"))
@@ -56,8 +56,6 @@ bool x_server_answers()
     xcb_disconnect(connection);
     return answered;
 }
-
-}  // namespace
 
 RendererChoice choose_renderer(bool terminal_asked, const StartSurroundings& around)
 {

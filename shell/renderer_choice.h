@@ -40,6 +40,13 @@ RendererChoice choose_renderer(bool terminal_asked, const StartSurroundings& aro
 // The real surroundings of this process.
 StartSurroundings process_surroundings();
 
+// The probes it uses, each by a real connection that is closed again: the
+// compositor WAYLAND_DISPLAY names (a socket path, or a name in
+// XDG_RUNTIME_DIR), and the X server DISPLAY names, which must also let this
+// client in.
+bool wayland_compositor_answers();
+bool x_server_answers();
+
 // The graphical renderer on that display. The toolkit sees argv's options
 // (a copy of them).
 std::unique_ptr<Renderer> make_qt_renderer(int argc, char** argv, const char* app_name, const char* desktop_id,

@@ -1,8 +1,10 @@
 #include "win_app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "active_window.h"
 #include "command_line.h"
@@ -12,6 +14,24 @@ namespace {
 
 CWinApp* the_app = nullptr;
 HINSTANCE resources_in_use = nullptr;
+
+// Without a name of its own the program is called after its executable: the
+// one its version data names, as its windows are titled ("Tolvaruna" from
+// "Tolvaruna.EXE"), else the file that runs.
+const char* default_app_name(HINSTANCE resources, const char* executable)
+{
+    static std::string stem;
+    if (resources && resources->version) {
+        for (const VersionString& entry : resources->version->strings) {
+            if (std::strcmp(entry.key, "OriginalFilename") != 0 || !*entry.value)
+                continue;
+            stem = entry.value;
+            stem.erase(std::min(stem.find('.'), stem.size()));
+            return stem.c_str();
+        }
+    }
+    return executable;
+}
 
 }  // namespace
 
@@ -62,9 +82,8 @@ int AfxWinMain(HINSTANCE resources, int argc, char** argv)
     StartOptions options;
     if (const std::optional<int> status = read_command_line(argc, argv, executable, resources, options))
         return *status;
-    // Without a name of its own the program is called after its executable.
     if (!*app->m_pszAppName)
-        app->m_pszAppName = executable;
+        app->m_pszAppName = default_app_name(resources, executable);
     const RendererChoice choice = choose_renderer(options.terminal, process_surroundings());
     std::unique_ptr<Renderer> chosen;
     switch (choice.kind) {

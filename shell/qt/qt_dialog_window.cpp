@@ -72,6 +72,7 @@ KeyPress key_press_of(const QKeyEvent& event)
     key.shift = modifiers & Qt::ShiftModifier;
     key.ctrl = modifiers & Qt::ControlModifier;
     key.alt = modifiers & Qt::AltModifier;
+    key.repeat = event.isAutoRepeat();
     const int code = event.key();
     switch (code) {
     case Qt::Key_Return:
@@ -116,8 +117,8 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, const std::vector<C
     setFixedSize(units.x(dialog.cx), units.y(dialog.cy));
     for (const ControlFace& face : faces_)
         add_control(face, units, resources);
-    // Keys are the framework's: Qt's own Tab chain and buddies would act
-    // first. A label's buddy only underlines its mnemonic.
+    // A label's buddy underlines its mnemonic; the shortcut Qt makes of it
+    // leads where the framework's rule points.
     for (std::size_t i = 0; i < faces_.size(); ++i) {
         if (faces_[i].kind == ControlKind::Label && faces_[i].mnemonic_target >= 0) {
             auto* label = static_cast<QLabel*>(widgets_[i]);
@@ -151,9 +152,14 @@ void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& uni
         edit->setReadOnly(style & ES_READONLY);
         edit->setTabChangesFocus(true);
         edit->setFrameShape(style & WS_BORDER ? QFrame::StyledPanel : QFrame::NoFrame);
+        // Undoing every change leaves the document unmodified again.
         connect(edit->document(), &QTextDocument::modificationChanged, this, [this, index](bool modified) {
-            if (modified && !setting_text_)
+            if (setting_text_)
+                return;
+            if (modified)
                 events_.text_edited(index);
+            else
+                events_.text_restored(index);
         });
         widget = edit;
         widget->setFocusPolicy(focus_policy);

@@ -20,6 +20,7 @@ void EditModel::set_text(std::string_view shown)
         }
     }
     lines_.emplace_back(shown.substr(start));
+    set_ = text();
     line_ = 0;
     offset_ = 0;
     goal_column_ = -1;
@@ -49,8 +50,7 @@ void EditModel::delete_selection()
     line_ = 0;
     offset_ = 0;
     selected_ = false;
-    modified_ = true;
-    widest_ = -1;
+    changed();
 }
 
 void EditModel::type(std::string_view utf8)
@@ -75,8 +75,7 @@ void EditModel::type(std::string_view utf8)
         }
         start = newline + 1;
     }
-    modified_ = true;
-    widest_ = -1;
+    changed();
     moved();
 }
 
@@ -101,8 +100,7 @@ void EditModel::backspace()
         left();
         lines_[std::size_t(line_)].erase(offset_, end - offset_);
     }
-    modified_ = true;
-    widest_ = -1;
+    changed();
     moved();
 }
 
@@ -125,9 +123,18 @@ void EditModel::erase_forward()
         next_cell(current, next, 0, utf8_);
         current.erase(offset_, next - offset_);
     }
-    modified_ = true;
-    widest_ = -1;
+    changed();
     moved();
+}
+
+void EditModel::changed()
+{
+    ++changes_;
+    widest_ = -1;
+    std::size_t length = lines_.size() - 1;
+    for (const std::string& line : lines_)
+        length += line.size();
+    modified_ = length != set_.size() || text() != set_;
 }
 
 void EditModel::moved()

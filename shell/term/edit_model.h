@@ -17,8 +17,12 @@ public:
     void set_text(std::string_view shown);
     // The lines joined by "\n".
     std::string text() const;
-    // Whether the user has changed the text since it was last set.
+    // Whether the text differs from what was last set: edits that were all
+    // undone by hand leave it unmodified.
     bool modified() const { return modified_; }
+    // Counts the user's changes, so that a caller can tell whether a key
+    // changed the text.
+    unsigned changes() const { return changes_; }
     bool read_only() const { return read_only_; }
 
     // Typed text replaces the selection; "\n" starts a new line in a
@@ -66,6 +70,7 @@ private:
     int column_of(int line, std::size_t offset) const;
     void delete_selection();
     void moved();
+    void changed();
 
     bool multi_line_;
     bool read_only_;
@@ -76,6 +81,8 @@ private:
     int goal_column_ = -1;    // kept across up and down; -1: the cursor's own
     bool selected_ = false;
     bool modified_ = false;
+    unsigned changes_ = 0;
+    std::string set_;  // the text as last set
     int top_ = 0;
     int left_ = 0;
     mutable int widest_ = -1;  // -1: not measured since the last change

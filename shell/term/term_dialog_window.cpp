@@ -388,6 +388,7 @@ void TermDialogWindow::edit_key(Control& control, const InputEvent& event)
 {
     EditModel& edit = *control.edit;
     const int page = std::max(1, text_area(control).height);
+    const unsigned changes = edit.changes();
     switch (event.key) {
     case KeyName::Character:
         if (event.ctrl && event.text == "a")
@@ -415,8 +416,13 @@ void TermDialogWindow::edit_key(Control& control, const InputEvent& event)
     }
     const CellRect area = text_area(control);
     edit.keep_cursor_in_view(area.height, area.width);
+    if (edit.changes() == changes)
+        return;
+    const int index = int(&control - controls_.data());
     if (edit.modified())
-        events_.text_edited(int(&control - controls_.data()));
+        events_.text_edited(index);
+    else
+        events_.text_restored(index);
 }
 
 int TermDialogWindow::control_at(int row, int column) const

@@ -62,7 +62,7 @@ TEST(AppStart, StringsAndIconsComeFromTheResourcesInUse)
 }
 
 // Last in this file: the nameless application replaces theApp for good.
-TEST(AppStart, ANamelessProgramIsCalledAfterItsExecutable)
+TEST(AppStart, ANamelessProgramIsCalledAsItsVersionDataNamesItsExecutable)
 {
     struct NamelessApp : CWinApp {
         BOOL InitInstance() override { return FALSE; }
@@ -70,5 +70,5 @@ TEST(AppStart, ANamelessProgramIsCalledAfterItsExecutable)
     char name[] = "/usr/local/bin/tolvaruna";
     char* argv[] = {name, nullptr};
     EXPECT_EQ(AfxWinMain(&tolvaruna_resources, 1, argv), 0);
-    EXPECT_STREQ(app.m_pszAppName, "tolvaruna");
+    EXPECT_STREQ(app.m_pszAppName, "Tolvaruna");
 }

@@ -45,6 +45,13 @@ KeyPress key(KeyPress::Name name, bool shift = false, bool ctrl = false, bool al
     return press;
 }
 
+KeyPress repeated(KeyPress::Name name)
+{
+    KeyPress press = key(name);
+    press.repeat = true;
+    return press;
+}
+
 KeyPress alt_char(char32_t character)
 {
     KeyPress press;
@@ -77,6 +84,8 @@ TEST(DialogNavigation, WhatEachKeyDoes)
         {"ctrl-escape-goes-to-the-control", 3, key(Name::Escape, false, true), {Kind::ToControl}},
         {"space-on-button-clicks-it", 0, key(Name::Space), {Kind::Command, 20}},
         {"space-in-box-is-typed", 3, key(Name::Space), {Kind::ToControl}},
+        {"held-space-clicks-once", 0, repeated(Name::Space), {Kind::Nothing}},
+        {"held-enter-clicks-again", 0, repeated(Name::Enter), {Kind::Command, 20}},
         {"alt-space-opens-system-menu", 3, key(Name::Space, false, false, true), {Kind::SystemMenu}},
         {"f10-opens-system-menu", 3, key(Name::F10), {Kind::SystemMenu}},
         {"shift-f10-opens-system-menu", 0, key(Name::F10, true), {Kind::SystemMenu}},

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QWidget>
 
 #include "dialog_driver.h"
@@ -154,4 +156,26 @@ TEST(SystemMenu, RightClickOpensItOnTheFreeAreaOnly)
         w.key(Key::Escape);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(QtBoxes, UndoingEveryEditGivesBackTheBytesLastSet)
+{
+    UsingResources resources(&tolvaruna_resources);
+    DrawerTemplateDialog dlg;
+    const char bytes[] = "a\xFF" "b";
+    dlg.m_text = bytes;
+    on_next_modal([&](ModalWindow& w) {
+        w.type_text(IDC_TEXT, "typed");
+        EXPECT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(dlg.m_text, "typed");
+        auto* box = widget_of(w)->findChild<QPlainTextEdit*>(QString::number(IDC_TEXT));
+        ASSERT_NE(box, nullptr);
+        while (box->document()->isUndoAvailable())
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(dlg.m_text, bytes);  // not the U+FFFD the box shows
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(pending_scripts(), 0);
 }

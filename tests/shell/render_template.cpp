@@ -21,6 +21,7 @@ public:
     bool key_pressed(const KeyPress&, int) override { return false; }
     void clicked(int) override {}
     void text_edited(int) override {}
+    void text_restored(int) override {}
     void context_click(int, int) override {}
 };
 
@@ -44,7 +45,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     RendererSession session(make_qt_renderer(1, argv, nullptr, nullptr, DisplayServer::Named));
     NoEvents events;
-    const std::unique_ptr<WindowPeer> peer = renderer().create_dialog(*dialog, control_faces(dialog->controls), table, events, nullptr);
+    const std::unique_ptr<WindowPeer> peer =
+        renderer().create_dialog(*dialog, control_faces(dialog->controls), table, events, nullptr);
     auto* window = dynamic_cast<QWidget*>(peer.get());
     window->show();
     QApplication::processEvents();

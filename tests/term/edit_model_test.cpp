@@ -70,7 +70,16 @@ TEST(EditModel, ChangedOnlyByTheUser)
     model.end();
     model.select_all();
     EXPECT_FALSE(model.modified());
+    model.end();
     model.type("x");
+    EXPECT_TRUE(model.modified());
+    // Undone by hand: what was set shows again.
+    const unsigned changes = model.changes();
+    model.backspace();
+    EXPECT_FALSE(model.modified());
+    EXPECT_EQ(model.changes(), changes + 1);
+    model.select_all();
+    model.type("y");
     EXPECT_TRUE(model.modified());
     model.set_text("abc");
     EXPECT_FALSE(model.modified());
