@@ -25,6 +25,7 @@
 #include "dialog_driver.h"
 #include "renderer.h"
 #include "resources.h"
+#include "shown_text.h"
 #include "term_renderer.h"
 #include "term_screen_access.h"
 #include "win_app.h"
@@ -482,10 +483,24 @@ public:
         return files;
     }
 
+    // A name with control characters cannot be typed: a person picks it
+    // from the list, where it shows on one line, with two clicks.
     void choose_file(const std::string& path) override
     {
-        send(mouse_click(label_row("File name:"), layer_.origin_column + 18));
-        send("\x01" + path + "\r");
+        const std::size_t slash = path.rfind('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+            send(mouse_click(label_row("File name:"), layer_.origin_column + 18));
+            send("\x01" + path + "\r");
+            return;
+        }
+        const int row = screen_row_with(shown_text(name.data(), int(name.size()), false));
+        if (row < 0) {
+            ADD_FAILURE() << "the file-open dialog does not list " << path;
+            return;
+        }
+        send(mouse_click(row, layer_.origin_column + 3));
+        send(mouse_click(row, layer_.origin_column + 3));
     }
 
     void cancel() override { send("\033"); }
