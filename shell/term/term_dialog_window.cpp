@@ -235,9 +235,11 @@ void TermDialogWindow::draw(Canvas& canvas)
     // The title bar: the system menu's icon, the caption, the close box.
     int caption_column = 1;
     if (dialog_.style & WS_SYSMENU) {
-        canvas.text(0, 1, icon_glyph(small_icon_, canvas.utf8()), CellStyle::Plain, 2);
+        if (small_icon_) {
+            canvas.text(0, 1, icon_glyph(small_icon_, canvas.utf8()), CellStyle::Plain, 2);
+            caption_column = 3;
+        }
         canvas.text(0, width() - 4, "[x]", CellStyle::Plain, 3);
-        caption_column = 3;
     }
     std::string spaced(1, ' ');
     spaced.append(caption_).push_back(' ');

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <langinfo.h>
 
 namespace {
@@ -30,6 +31,15 @@ constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGS
 
 // The key code curses gives the Menu key, which terminfo does not name.
 constexpr int key_menu = KEY_MAX + 1;
+
+// Shift+F10 is F22 where terminfo names the shifted keys.
+constexpr std::pair<int, KeyName> named_keys[] = {
+    {KEY_ENTER, KeyName::Enter}, {KEY_BTAB, KeyName::BackTab},  {KEY_BACKSPACE, KeyName::Backspace},
+    {KEY_DC, KeyName::Delete},   {KEY_LEFT, KeyName::Left},     {KEY_RIGHT, KeyName::Right},
+    {KEY_UP, KeyName::Up},       {KEY_DOWN, KeyName::Down},     {KEY_HOME, KeyName::Home},
+    {KEY_END, KeyName::End},     {KEY_PPAGE, KeyName::PageUp},  {KEY_NPAGE, KeyName::PageDown},
+    {KEY_F(10), KeyName::F10},   {KEY_F(22), KeyName::ShiftF10}, {key_menu, KeyName::Menu},
+};
 
 void restore_terminal()
 {
@@ -264,22 +274,14 @@ std::optional<InputEvent> Terminal::decode(int status, unsigned code)
                 return std::nullopt;
             return event;
         }
-        case KEY_ENTER: event.key = KeyName::Enter; return event;
-        case KEY_BTAB: event.key = KeyName::BackTab; return event;
-        case KEY_BACKSPACE: event.key = KeyName::Backspace; return event;
-        case KEY_DC: event.key = KeyName::Delete; return event;
-        case KEY_LEFT: event.key = KeyName::Left; return event;
-        case KEY_RIGHT: event.key = KeyName::Right; return event;
-        case KEY_UP: event.key = KeyName::Up; return event;
-        case KEY_DOWN: event.key = KeyName::Down; return event;
-        case KEY_HOME: event.key = KeyName::Home; return event;
-        case KEY_END: event.key = KeyName::End; return event;
-        case KEY_PPAGE: event.key = KeyName::PageUp; return event;
-        case KEY_NPAGE: event.key = KeyName::PageDown; return event;
-        case KEY_F(10): event.key = KeyName::F10; return event;
-        case KEY_F(22): event.key = KeyName::ShiftF10; return event;
-        case key_menu: event.key = KeyName::Menu; return event;
-        default: return std::nullopt;
+        default:
+            for (const auto& [curses_code, name] : named_keys) {
+                if (int(code) == curses_code) {
+                    event.key = name;
+                    return event;
+                }
+            }
+            return std::nullopt;
         }
     }
     // Alt+key arrives as Escape and the key at once.

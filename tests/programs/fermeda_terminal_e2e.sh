@@ -38,9 +38,11 @@ wait_for "Fermeda Version 1.0"
 keys Escape
 wait_gone "Fermeda Version 1.0"
 
-# Smaller than the dialog (82 x 27 with its frame): the focused box, whose
-# cursor stands before the path, stays in view.
-for size in "80 25" "60 16"; do
+# Smaller than the dialog (82 x 27 with its frame): the focused box, with
+# its cursor moved back before the path (Ctrl+A left it at the end), stays
+# in view with the cursor.
+keys PageUp PageUp Home
+for size in "80 25" "60 16" "100 40"; do
     tmux_cmd resize-window -t e2e -x "${size% *}" -y "${size#* }"
     for _ in $(seq 50); do
         [ "$(tmux_cmd display -p -t e2e '#{window_width} #{window_height}')" = "$size" ] && break
@@ -49,7 +51,6 @@ for size in "80 25" "60 16"; do
     wait_for "${path:0:40}"
     echo "resized to $size: the path is in view"
 done
-tmux_cmd resize-window -t e2e -x 100 -y 40
 wait_for "Fermeda"
 
 keys Escape

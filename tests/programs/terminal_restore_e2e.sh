@@ -26,7 +26,7 @@ for signal in INT TERM HUP; do
     done
     status=$(cat "$tmux_dir/status" 2>/dev/null) || fail "SIG$signal did not end the program"
     [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal ended it with status $status"
-    diff "$tmux_dir/stty.before" "$tmux_dir/stty.after" >&2 || fail "SIG$signal left the terminal's settings changed"
+    same_terminal_settings "$tmux_dir/stty.after" || fail "SIG$signal left the terminal's settings changed"
     echo "SIG$signal: status $status, the terminal as it was"
     tmux_stop
 done
@@ -42,7 +42,8 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [[ $(ps -o stat= -p "$pid") == T* ]] || fail "Ctrl+Z did not stop the program"
-stty -a -F "$tty" | diff "$tmux_dir/stty.before" - >&2 || fail "the stopped program left the terminal's settings changed"
+stty -a -F "$tty" > "$tmux_dir/stty.stopped"
+same_terminal_settings "$tmux_dir/stty.stopped" || fail "the stopped program left the terminal's settings changed"
 kill -CONT "$pid"
 wait_for "PRESS"
 wait_for "Max Number"

@@ -114,5 +114,12 @@ expect_clean_exit() {
         [ -s "$tmux_dir/stty.after" ] && break
         sleep 0.1
     done
-    diff "$tmux_dir/stty.before" "$tmux_dir/stty.after" >&2 || fail "the terminal's settings changed"
+    same_terminal_settings "$tmux_dir/stty.after" || fail "the terminal's settings changed"
+}
+
+# Whether the settings in the file (stty -a) are those from before the start.
+# The window's size is the pane's, not the program's, and is left out.
+same_terminal_settings() {
+    diff <(sed 's/rows [0-9]*; columns [0-9]*;//' "$tmux_dir/stty.before") \
+        <(sed 's/rows [0-9]*; columns [0-9]*;//' "$1") >&2
 }

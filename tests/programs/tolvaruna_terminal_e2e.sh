@@ -8,15 +8,14 @@
 # Usage: tolvaruna_terminal_e2e.sh TOLVARUNA_BINARY
 set -euo pipefail
 source "$(dirname "$0")/x11_driver.sh"
+source "$(dirname "$0")/word_check.sh"
 run_under_xvfb "$0" "$@"
 source "$(dirname "$0")/tmux_driver.sh"
 binary=$1
 
 fixture=$(mktemp -d)
 trap 'tmux_stop; rm -rf "$fixture"' EXIT
-printf 'apple banana, cherry\ndate-plum elderberry\n(fig) apple\n' > "$fixture/words.txt"
-printf 'not offered\n' > "$fixture/other.dat"
-words=" apple banana cherry date-plum elderberry fig "
+make_word_fixture "$fixture"
 
 E2E_DISPLAY=$DISPLAY tmux_start 100 40 "$fixture" "$binary" --terminal
 wait_for "PRESS"
@@ -69,13 +68,7 @@ for _ in $(seq 8); do
 done
 keys Tab
 drawn=$(copied_text)
-count=0
-for word in $drawn; do
-    [[ $words == *" $word "* ]] || fail "\"$word\" is not a word of words.txt (text: $drawn)"
-    count=$((count + 1))
-done
-[ "$count" = 8 ] || fail "8 presses gave $count words: $drawn"
-echo "drawn: $drawn"
+check_drawn_words "$drawn" 8
 tmux_screen | grep -qF -- "${drawn:0:20}" || fail "the pane does not show the drawn words"
 
 keys Escape

@@ -12,7 +12,9 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
+#include <cwchar>
 #include <csignal>
 #include <condition_variable>
 #include <cstdio>
@@ -38,25 +40,13 @@ namespace {
 constexpr int screen_rows = 40;
 constexpr int screen_columns = 100;
 
+// The locale is UTF-8 (run_all_tests sets it).
 std::string utf8_of(std::uint32_t code)
 {
-    std::string out;
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-    return out;
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t length = std::wcrtomb(bytes, wchar_t(code), &state);
+    return length == std::size_t(-1) ? std::string("?") : std::string(bytes, length);
 }
 
 std::string trimmed(const std::string& text)

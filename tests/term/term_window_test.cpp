@@ -5,6 +5,8 @@
 // resizes it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dialog_driver.h"
 #include "fermeda_resources.h"
 #include "term_screen_access.h"
@@ -20,6 +22,25 @@ std::pair<int, int> frame_corner(const std::string& caption)
 {
     const int row = screen_row_with(" " + caption + " ");
     return {row, row < 0 ? -1 : screen_column_of(row, "\u250C")};
+}
+
+// Opens a dialog on template 102 of the resources (the drawer's fields,
+// text in its box), hands look the corner of its frame, then closes it.
+void look_at(HINSTANCE resources, const char* caption, const std::function<void(int top, int left)>& look,
+             const CString& text = CString())
+{
+    UsingResources using_resources(resources);
+    DrawerTemplateDialog dlg;
+    dlg.m_text = text;
+    on_next_modal([&](ModalWindow& w) {
+        const auto [top, left] = frame_corner(caption);
+        EXPECT_GE(top, 0);
+        if (top >= 0)
+            look(top, left);
+        w.key(Key::Escape);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(pending_scripts(), 0);
 }
 
 }  // namespace
@@ -39,11 +60,7 @@ TEST(TerminalWindow, TemplatesFillTheirCellsInAFrame)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        UsingResources resources(row.resources);
-        DrawerTemplateDialog dlg;
-        on_next_modal([&](ModalWindow& w) {
-            const auto [top, left] = frame_corner(row.caption);
-            ASSERT_GE(top, 0);
+        look_at(row.resources, row.caption, [&](int top, int left) {
             // Centred in the terminal.
             EXPECT_EQ(top, (40 - row.height + 1) / 2);
             EXPECT_EQ(left, (100 - row.width + 1) / 2);
@@ -51,21 +68,13 @@ TEST(TerminalWindow, TemplatesFillTheirCellsInAFrame)
             EXPECT_EQ(screen_text(top + row.height - 1, left, 1), "\u2514");
             EXPECT_EQ(screen_text(top + row.height - 1, left + row.width - 1, 1), "\u2518");
             EXPECT_EQ(screen_text(top, left + row.width - 4, 3), "[x]");
-            w.key(Key::Escape);
         });
-        dlg.DoModal();
-        EXPECT_EQ(pending_scripts(), 0);
     }
 }
 
 TEST(TerminalWindow, ControlsStandWhereTheTemplatePutsThem)
 {
-    UsingResources resources(&tolvaruna_resources);
-    DrawerTemplateDialog dlg;
-    dlg.m_text = "top line";
-    on_next_modal([](ModalWindow& w) {
-        const auto [top, left] = frame_corner("Tolvaruna");
-        ASSERT_GE(top, 0);
+    look_at(&tolvaruna_resources, "Tolvaruna", [](int top, int left) {
         const int row0 = top + 1;
         const int column0 = left + 1;
         // "Max Number" at 7, 7 units: cell 1, 2 of the client area.
@@ -73,7 +82,7 @@ TEST(TerminalWindow, ControlsStandWhereTheTemplatePutsThem)
         // Max Number's box at 7, 17 (57 x 14): bracketed, from cell 2, 2.
         EXPECT_EQ(screen_text(row0 + 2, column0 + 2, 8), "[100109 ");
         // PRESS at 81, 25 (57 x 34): cells 3 to 7, columns 20 to 35, its
-        // label on the middle row, focused and not the default.
+        // label on the middle row, not the default.
         EXPECT_EQ(screen_text(row0 + 4, column0 + 20, 15), "[    PRESS    ]");
         // The text box at 7, 67 (362 x 202): a border from cell 8, 2; the
         // text inside it; both scroll bars on its last column and row.
@@ -82,25 +91,15 @@ TEST(TerminalWindow, ControlsStandWhereTheTemplatePutsThem)
         EXPECT_EQ(screen_text(row0 + 33, column0 + 91, 1), "\u2518");
         EXPECT_NE(screen_text(row0 + 9, column0 + 90, 1), " ");
         EXPECT_NE(screen_text(row0 + 32, column0 + 3, 1), " ");
-        w.key(Key::Escape);
-    });
-    dlg.DoModal();
-    EXPECT_EQ(pending_scripts(), 0);
+    }, "top line");
 }
 
 TEST(TerminalWindow, TheDefaultButtonIsMarked)
 {
-    UsingResources resources(&fermeda_resources);
-    DrawerTemplateDialog dlg;
-    on_next_modal([](ModalWindow& w) {
-        const auto [top, left] = frame_corner("Fermeda");
-        ASSERT_GE(top, 0);
+    look_at(&fermeda_resources, "Fermeda", [](int top, int left) {
         // OK at 260, 7 (50 x 14): columns 65 to 77, row 1 of the client area.
         EXPECT_EQ(screen_text(top + 2, left + 1 + 65, 13), "[>   OK    <]");
-        w.key(Key::Escape);
     });
-    dlg.DoModal();
-    EXPECT_EQ(pending_scripts(), 0);
 }
 
 TEST(TerminalWindow, EveryByteTakesItsCells)
@@ -117,21 +116,13 @@ TEST(TerminalWindow, EveryByteTakesItsCells)
         {"controls-as-pictures", std::string("a\0\x1B" "b", 4), "a\u2400\u241Bb", 4},
         {"bidi-override-named", "abc\xE2\x80\xAE" "def", "abc\u2039RLO\u203A" "def", 11},
     };
-    UsingResources resources(&tolvaruna_resources);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DrawerTemplateDialog dlg;
-        dlg.m_text = CString(row.bytes.data(), int(row.bytes.size()));
-        on_next_modal([&](ModalWindow& w) {
-            const auto [top, left] = frame_corner("Tolvaruna");
-            ASSERT_GE(top, 0);
+        look_at(&tolvaruna_resources, "Tolvaruna", [&](int top, int left) {
             EXPECT_EQ(screen_text(top + 10, left + 4, row.width), row.shown);
             // Nothing after them on the line: they took exactly their cells.
             EXPECT_EQ(screen_text(top + 10, left + 4 + row.width, 3), "   ");
-            w.key(Key::Escape);
-        });
-        dlg.DoModal();
-        EXPECT_EQ(pending_scripts(), 0);
+        }, CString(row.bytes.data(), int(row.bytes.size())));
     }
 }
 
