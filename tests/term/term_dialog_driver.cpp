@@ -675,6 +675,12 @@ int screen_column_of(int row, const std::string& text)
     return -1;
 }
 
+void send_to_terminal(const std::string& bytes)
+{
+    terminal->send(bytes);
+    pump();
+}
+
 // The kernel tells the terminal's foreground processes of a resize by
 // SIGWINCH; this process is not one, so it is told directly.
 void resize_screen(int rows, int columns)

@@ -14,6 +14,9 @@ std::string screen_text(int row, int column, int width);
 int screen_row_with(const std::string& text);
 // The column of the text in that row, or -1.
 int screen_column_of(int row, const std::string& text);
+// Sends bytes as the terminal would (a mouse report, say) and waits until
+// the renderer has handled them.
+void send_to_terminal(const std::string& bytes);
 // Resizes the terminal and has the renderer redraw; the default is 40 x 100.
 void resize_screen(int rows, int columns);
 

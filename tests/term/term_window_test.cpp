@@ -155,3 +155,26 @@ TEST(TerminalWindow, ASmallTerminalScrollsTheFocusIntoView)
     dlg.DoModal();
     EXPECT_EQ(pending_scripts(), 0);
 }
+
+TEST(TerminalWindow, TheWheelScrollsTheBoxUnderThePointerAndAClickPlacesTheCursor)
+{
+    std::string lines;
+    for (int i = 1; i <= 40; ++i)
+        lines += "row " + std::to_string(i) + "\r\n";
+    look_at(&tolvaruna_resources, "Tolvaruna", [](int top, int left) {
+        const int first_row = top + 10;
+        const int column = left + 4;
+        EXPECT_EQ(screen_text(first_row, column, 5), "row 1");
+        // SGR mouse reports (1-based): wheel down twice, three lines a turn.
+        const std::string at = std::to_string(column + 1) + ";" + std::to_string(first_row + 1);
+        send_to_terminal("\033[<65;" + at + "M\033[<65;" + at + "M");
+        EXPECT_EQ(screen_text(first_row, column, 5), "row 7");
+        send_to_terminal("\033[<64;" + at + "M");
+        EXPECT_EQ(screen_text(first_row, column, 5), "row 4");
+        // A click on "row 5" puts the cursor there, in the box.
+        const std::string below = std::to_string(column + 3) + ";" + std::to_string(first_row + 2);
+        send_to_terminal("\033[<0;" + below + "M\033[<0;" + below + "m");
+        send_to_terminal("X");
+        EXPECT_EQ(screen_text(first_row + 1, column, 6), "roXw 5");
+    }, CString(lines.c_str()));
+}
