@@ -288,7 +288,10 @@ std::optional<InputEvent> Terminal::decode(int status, unsigned code)
     if (code == 27) {
         wint_t next;
         const int more = wget_wch(stdscr, &next);
-        if (more == ERR) {
+        // Escape pressed twice is two Escapes, not Alt+Escape.
+        if (more == ERR || (more == OK && next == 27)) {
+            if (more == OK)
+                unget_wch(next);
             event.key = KeyName::Escape;
             return event;
         }

@@ -16,6 +16,20 @@ program_pid() {
     pgrep -P "$shell" -f "$binary" | head -n 1
 }
 
+# Outside a UTF-8 locale only ASCII shows: a character beyond it as its code.
+# (The renderer is the same; this run only looks at the file-open dialog.)
+scratch=$(mktemp -d)
+touch "$scratch/caf$(printf '\xC3\xA9').txt"
+E2E_LOCALE=C tmux_start 100 40 "$scratch" "$binary" --terminal
+wait_for "PRESS"
+keys Tab Tab Enter
+wait_for "caf<U+00E9>.txt"
+keys Escape Escape
+expect_clean_exit
+echo "C locale: caf<U+00E9>.txt"
+tmux_stop
+rm -rf "$scratch"
+
 for signal in INT TERM HUP; do
     tmux_start 100 40 /tmp "$binary" --terminal
     wait_for "PRESS"

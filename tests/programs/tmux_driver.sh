@@ -18,7 +18,8 @@ tmux_cmd() {
 }
 
 # Starts the program in a COLUMNS x ROWS pane, in directory DIR, without a
-# display, and with DISPLAY=$E2E_DISPLAY when that is set. What the terminal
+# display, and with DISPLAY=$E2E_DISPLAY when that is set; in the locale
+# $E2E_LOCALE, C.UTF-8 unless set. What the terminal
 # settings were before and after and the program's status land in
 # $tmux_dir: stty.before, stty.after, status.
 # Usage: tmux_start COLUMNS ROWS DIR PROGRAM [ARGS...]
@@ -32,6 +33,7 @@ tmux_start() {
     cat > "$tmux_dir/run" <<RUN
 cd $(printf %q "$dir") || exit 1
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+export LC_ALL=$(printf %q "${E2E_LOCALE:-C.UTF-8}")
 stty -a > $(printf %q "$tmux_dir/stty.before")
 env $display $(printf '%q ' "$@")
 echo \$? > $(printf %q "$tmux_dir/status.part")

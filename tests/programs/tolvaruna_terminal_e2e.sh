@@ -16,6 +16,7 @@ binary=$1
 fixture=$(mktemp -d)
 trap 'tmux_stop; rm -rf "$fixture"' EXIT
 make_word_fixture "$fixture"
+touch "$fixture/caf$(printf '\xC3\xA9').txt" "$fixture/odd$(printf '\xFF').txt"
 
 E2E_DISPLAY=$DISPLAY tmux_start 100 40 "$fixture" "$binary" --terminal
 wait_for "PRESS"
@@ -59,6 +60,9 @@ wait_gone "Tolvaruna Version 1.0"
 keys Tab Tab Enter
 wait_for "Look in: $fixture"
 tmux_screen | grep -qF "words.txt" || fail "the file-open dialog does not list words.txt"
+# In a UTF-8 locale UTF-8 shows as text, an invalid byte as U+FFFD.
+tmux_screen | grep -qF "caf$(printf '\xC3\xA9').txt" || fail "the file-open dialog does not show café.txt as text"
+tmux_screen | grep -qF "odd$(printf '\xEF\xBF\xBD').txt" || fail "the file-open dialog does not show the invalid byte as U+FFFD"
 ! tmux_screen | grep -qF "other.dat" || fail "the file-open dialog lists other.dat under *.Txt"
 keys words.txt Enter
 wait_gone "Look in:"
