@@ -96,7 +96,9 @@ int AfxWinMain(HINSTANCE resources, int argc, char** argv)
         break;
     }
     case RendererChoice::Kind::Terminal:
-        chosen = make_terminal_renderer(app->m_pszAppName);
+        chosen = make_terminal_renderer(executable);
+        if (!chosen)
+            return 1;
         break;
     case RendererChoice::Kind::None:
         std::fprintf(stderr,

@@ -395,7 +395,7 @@ void TermDialogWindow::edit_key(Control& control, const InputEvent& event)
     case KeyName::Character:
         if (event.ctrl && event.text == "a")
             edit.select_all();
-        else if (event.ctrl && event.text == "c")
+        else if (event.ctrl && event.text == "c" && edit.has_selection())
             screen_.terminal().copy_to_clipboard(edit.selected_text());
         else if (!event.ctrl && !event.alt)
             edit.type(event.text);

@@ -150,8 +150,7 @@ Terminal::Terminal(std::FILE* in, std::FILE* out) : out_(out), in_fd_(fileno(in)
     // Before curses starts, so that it installs no handlers of its own for
     // these signals.
     install_handlers();
-    const char* type = std::getenv("TERM");
-    SCREEN* screen = newterm(type && *type ? type : "vt100", out, in);
+    SCREEN* screen = newterm(std::getenv("TERM"), out, in);
     screen_ = screen;
     set_term(screen);
     raw();

@@ -48,6 +48,10 @@ struct InputEvent {
 
 class Terminal {
 public:
+    // Whether curses can draw on out as TERM describes it: a known terminal
+    // type that can move the cursor. Else the reason, for the user.
+    static std::optional<std::string> unusable(std::FILE* out);
+
     Terminal(std::FILE* in, std::FILE* out);
     ~Terminal();
     Terminal(const Terminal&) = delete;

@@ -4,7 +4,9 @@
 # a path of the fixture, an empty line and bytes of that file at an offset;
 # the About box opens from the system menu; the dialog survives resizes down
 # to a pane smaller than itself with the focus in view; Escape ends it with
-# status 0 and the terminal's settings as they were.
+# status 0 and the terminal's settings as they were. A terminal that cannot
+# show dialogs (an unknown TERM, or one that cannot move the cursor) gets one
+# line saying so and status 1.
 # Usage: fermeda_terminal_e2e.sh FERMEDA_BINARY
 set -euo pipefail
 source "$(dirname "$0")/tmux_driver.sh"
@@ -16,6 +18,18 @@ trap 'tmux_stop; rm -rf "$work"' EXIT
 fixture=$work/fixture
 mkdir "$fixture"
 make_excerpt_fixture "$fixture"
+
+for term in no-such-terminal dumb; do
+    tmux_start 100 40 "$fixture" env TERM=$term "$binary" --terminal
+    wait_for "fermeda: cannot draw in this terminal: the terminal type \"$term\""
+    for _ in $(seq 100); do
+        [ -e "$tmux_dir/status" ] && break
+        sleep 0.1
+    done
+    [ "$(cat "$tmux_dir/status" 2>/dev/null)" = 1 ] || fail "TERM=$term did not end with status 1"
+    echo "TERM=$term: one line, status 1"
+    tmux_stop
+done
 
 # A display number no server listens on.
 silent=:$((500 + RANDOM % 400))
