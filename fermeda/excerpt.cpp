@@ -15,9 +15,14 @@ constexpr int excerpt_limit = 511;
 // frame of the recursion, which nests as deep as the tree.
 [[gnu::noinline]] void show_file_excerpt(const FileNode* file, double remaining)
 {
-    // Between the scan and now the path may have become a FIFO, a device
-    // or a directory.
-    const int fd = open_regular_file(file->path);
+    // Opened through its directory, found again by the chain of names, since
+    // the path may be too long to name at once. Between the scan and now the
+    // entry may have become a FIFO, a device or a directory.
+    const int dir_fd = open_entries_directory(file->parent);
+    if (dir_fd < 0)
+        return;
+    const int fd = open_regular_file(file->name, dir_fd);
+    close(dir_fd);
     if (fd < 0)
         return;
     const double left = file->size - remaining;

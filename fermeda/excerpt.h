@@ -38,7 +38,8 @@ double reduce_position(double start, double total);
 // Walks node, its later siblings and their subtrees depth first and returns
 // the position left after them; 0 once a file has been chosen or the
 // position is used up exactly. The chosen file is the first whose end lies
-// beyond the position. It is opened only if it still is a regular file, and
+// beyond the position. It is opened through its directory, found again from
+// the root by the chain of names, and only if it still is a regular file, and
 // at most 511 bytes from the position are appended, after its path and
 // "\r\n\r\n", up to the first zero byte, before main_dlg is refreshed. A file
 // that does not open appends nothing.

@@ -37,6 +37,11 @@ BOOL CFermedaDlg::OnInitDialog()
     FileNode tree_root(nullptr);
     GetCurrentDirectoryA(PATH_BUFFER_SIZE, current_dir);
     const double total = scan_directory(current_dir, &tree_root);
+    if (scan_progress.out_of_memory.load()) {
+        // A pick from part of the tree would look like a pick from all of it.
+        AfxMessageBox(scan_out_of_memory_message);
+        return TRUE;
+    }
     position = reduce_position(position, total);
     show_excerpt_at(&tree_root, position);
     return TRUE;

@@ -10,6 +10,10 @@
 #include "fermeda_resources.h"
 #include "main_dialog.h"
 
+// Shown instead of an excerpt when the scan ran out of memory.
+inline constexpr const char* scan_out_of_memory_message =
+    "The folder could not be scanned: there is not enough memory for its file tree.";
+
 // The excerpt walk writes into m_text and refreshes the box through
 // ExcerptView, which is how it reaches this dialog through main_dlg.
 class CFermedaDlg : public MainDialog, public ExcerptView {

@@ -8,7 +8,9 @@
 #include "platform/cstring.h"
 #include "platform/win_types.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 // One file or directory of the tree, or the root, which stands for the
 // scanned directory itself. A node owns what its child and next point to.
@@ -50,9 +52,45 @@ CString directory_path(const FileNode* node);
 CString full_path(const FileNode* node);
 
 // Lists the directory at path, hangs one new node per entry under node (whose
-// chain must be empty) in listing order, descends into every subdirectory
-// and returns the sum of the sizes of all files below path. A directory that
-// cannot be listed adds no entries and 0. A directory that is already being
-// scanned further up (same device and inode, reached through a link) keeps
-// its node without entries, so every scan ends.
+// chain must be empty) in listing order, descends into subdirectories and
+// returns the sum of the sizes of all files below path. Every directory is
+// entered once: where it lies in the tree, or else at the first link to it in
+// depth-first listing order; every other way to it keeps an empty node, as do
+// directories on the kernel's pseudo file systems (unless the scan started on
+// that file system) and directories that cannot be listed. A link to a file
+// is a file of size 0. Directories are opened relative to their parent, so
+// paths may have any length. The work is shared among the processor's cores
+// and the tree comes out the same as listing one directory after the other.
+// When memory runs out the scan stops, returns 0 and sets
+// scan_progress.out_of_memory; the nodes made so far stay linked.
 double scan_directory(const char* path, FileNode* node);
+
+// What the running scan has seen, for a progress display on another thread.
+// The counters grow per group of entries (relaxed: a reader sees recent
+// values, not a consistent pair); scan_directory resets them when it starts.
+struct ScanProgress {
+    std::atomic<std::uint64_t> entries{0};  // entries listed so far
+    std::atomic<std::uint64_t> bytes{0};    // sizes of the files among them
+    // Full path of a directory being listed, or null when no scan runs. It
+    // points into the tree, so read it only while the scan runs.
+    std::atomic<const char*> folder{nullptr};
+    // The last scan ran out of memory: its tree is partial and its total 0.
+    std::atomic<bool> out_of_memory{false};
+};
+extern ScanProgress scan_progress;
+
+// How the scan shares its work, measured defaults; tests change them to
+// drive the parallel path on small trees.
+struct ScanSharing {
+    unsigned threads;              // 0: one per core the process may use
+    std::uint64_t parallel_from;   // entries seen before helpers start
+    unsigned batch;                // entries looked up as one piece of work
+};
+extern ScanSharing scan_sharing;
+
+// Opens the directory whose entries hang under directory (the root: the
+// working directory), by the chain of names from current_dir down, each
+// opened relative to the one above, so that any depth works and links are
+// followed as the scan followed them. Returns a descriptor the caller
+// closes, or -1 with errno set.
+int open_entries_directory(const FileNode* directory);

@@ -4,6 +4,7 @@
 
 #include "active_window.h"
 #include "open_dialog.h"
+#include "out_of_memory.h"
 #include "win_app.h"
 
 namespace {
@@ -61,7 +62,8 @@ INT_PTR CDialog::DoModal()
         }
     } running(*this, &window);
 
-    const bool focus_first = OnInitDialog() != FALSE;
+    bool focus_first = true;
+    reporting_out_of_memory([&] { focus_first = OnInitDialog() != FALSE; });
     return window.run_modal(focus_first);
 }
 
@@ -79,11 +81,10 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
         return FALSE;
     CDataExchange exchange(this, bSaveAndValidate);
     try {
-        DoDataExchange(&exchange);
+        return reporting_out_of_memory([&] { DoDataExchange(&exchange); });
     } catch (const ExchangeStopped&) {
         return FALSE;
     }
-    return TRUE;
 }
 
 void CDialog::EndDialog(int nResult)

@@ -1,6 +1,7 @@
 #include "open_dialog.h"
 
 #include "dialog_navigation.h"
+#include "out_of_memory.h"
 #include "shown_text.h"
 #include "window_constants.h"
 #include "wnd.h"
@@ -56,9 +57,10 @@ void OpenDialog::set_control_text(int id, const CString& bytes, int name_length)
     const int index = index_of(id);
     if (index < 0)
         return;
-    Held& held = held_[std::size_t(index)];
-    held.bytes = bytes;
-    held.edited = false;
+    // The copy and the shown text are made before anything changes: when
+    // memory runs out for either, the box keeps both its bytes and what it
+    // shows.
+    CString kept(bytes);
     const ControlTemplate& control = dialog_.controls[std::size_t(index)];
     switch (control_kind(control)) {
     case ControlKind::LineEdit:
@@ -79,6 +81,9 @@ void OpenDialog::set_control_text(int id, const CString& bytes, int name_length)
     case ControlKind::Icon:
         break;
     }
+    Held& held = held_[std::size_t(index)];
+    held.bytes = std::move(kept);
+    held.edited = false;
 }
 
 void OpenDialog::focus_control(int id)
@@ -114,7 +119,14 @@ HICON OpenDialog::set_icon(HICON icon, bool big)
 
 LRESULT OpenDialog::window_message(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return window_.SendMessage(message, wParam, lParam);
+    return send(message, wParam, lParam);
+}
+
+LRESULT OpenDialog::send(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    reporting_out_of_memory([&] { result = window_.SendMessage(message, wParam, lParam); });
+    return result;
 }
 
 bool OpenDialog::key_pressed(const KeyPress& key, int focused)
@@ -126,7 +138,7 @@ bool OpenDialog::key_pressed(const KeyPress& key, int focused)
     case KeyAction::Kind::Nothing:
         break;
     case KeyAction::Kind::Command:
-        window_.SendMessage(WM_COMMAND, MAKEWPARAM(WORD(action.value), BN_CLICKED));
+        send(WM_COMMAND, MAKEWPARAM(WORD(action.value), BN_CLICKED));
         break;
     case KeyAction::Kind::Focus:
         peer_->focus(action.value, action.cause);
@@ -140,7 +152,7 @@ bool OpenDialog::key_pressed(const KeyPress& key, int focused)
 
 void OpenDialog::clicked(int control)
 {
-    window_.SendMessage(WM_COMMAND, MAKEWPARAM(WORD(dialog_.controls[std::size_t(control)].id), BN_CLICKED));
+    send(WM_COMMAND, MAKEWPARAM(WORD(dialog_.controls[std::size_t(control)].id), BN_CLICKED));
 }
 
 void OpenDialog::text_edited(int control)
@@ -165,5 +177,5 @@ void OpenDialog::open_system_menu(std::optional<std::pair<int, int>> at)
     entries.insert(entries.end(), appended_menu_.begin(), appended_menu_.end());
     // The command is sent once the menu is gone, as the original does.
     if (const std::optional<UINT> chosen = peer_->run_system_menu(entries, at))
-        window_.SendMessage(WM_SYSCOMMAND, *chosen);
+        send(WM_SYSCOMMAND, *chosen);
 }

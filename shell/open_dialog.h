@@ -61,6 +61,8 @@ private:
     };
 
     int index_of(int id) const;
+    // The message to the dialog, as every input reaches it.
+    LRESULT send(UINT message, WPARAM wParam, LPARAM lParam = 0);
     void open_system_menu(std::optional<std::pair<int, int>> at);
 
     CWnd& window_;

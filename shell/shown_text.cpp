@@ -1,9 +1,11 @@
 #include "shown_text.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -160,6 +162,9 @@ std::string shown_file_name(const std::string& name)
 
 CString typed_bytes(const std::string& utf8, bool multi_line)
 {
+    // Every piece below must fit an int; a longer text cannot fit a CString.
+    if (utf8.size() > std::size_t(INT_MAX))
+        throw std::bad_alloc();
     CString bytes;
     std::size_t start = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {

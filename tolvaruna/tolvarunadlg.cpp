@@ -114,6 +114,8 @@ void CTolvarunaDlg::OnSelectWordFile()
     }
     UpdateData(TRUE);
     UpdateData(FALSE);
-    load_word_file(file);
+    // The words read before memory ran out stay and can be drawn.
+    if (!load_word_file(file))
+        AfxMessageBox("Out of memory: only part of \"" + path + "\" was loaded.");
     OnWordMode();
 }

@@ -1,65 +1,99 @@
 #include "find_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 
 namespace {
 
-// Reads entries until one that is neither "." nor ".." and describes it.
-// The entry is looked at relative to the open directory, so the kernel does
-// not walk the directory's path again for every entry.
-bool deliver_next(DIR* dir, WIN32_FIND_DATA* find_data)
-{
-    const dirent* entry;
-    do {
-        entry = readdir(dir);
-        if (!entry)
-            return false;
-    } while (entry->d_name[0] == '.' &&
-             (entry->d_name[1] == '\0' || (entry->d_name[1] == '.' && entry->d_name[2] == '\0')));
+// One read of the kernel's entries fills the buffer; the listing hands them
+// out one by one.
+struct Listing {
+    int fd;
+    long position = 0;
+    long end = 0;
+    alignas(dirent64) char buffer[32 * 1024];
+};
 
-    std::memcpy(find_data->cFileName, entry->d_name, std::strlen(entry->d_name) + 1);
-    struct stat target;
-    if (fstatat(dirfd(dir), entry->d_name, &target, 0) != 0) {
-        // A dangling link, or an entry we may list but not look at.
-        find_data->dwFileAttributes = 0;
-        find_data->nFileSizeHigh = 0;
-        find_data->nFileSizeLow = 0;
-        find_data->device = 0;
-        find_data->inode = 0;
+bool deliver_next(Listing* listing, WIN32_FIND_DATA* find_data)
+{
+    for (;;) {
+        if (listing->position >= listing->end) {
+            const ssize_t got = getdents64(listing->fd, listing->buffer, sizeof listing->buffer);
+            if (got <= 0) {
+                if (got == 0)
+                    errno = 0;
+                return false;
+            }
+            listing->position = 0;
+            listing->end = got;
+        }
+        const auto* entry = reinterpret_cast<const dirent64*>(listing->buffer + listing->position);
+        listing->position += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        std::memcpy(find_data->cFileName, name, std::strlen(name) + 1);
         return true;
     }
-    const bool directory = S_ISDIR(target.st_mode);
-    const auto size = directory ? std::uint64_t(0) : std::uint64_t(target.st_size);
-    find_data->dwFileAttributes = directory ? FILE_ATTRIBUTE_DIRECTORY : 0;
-    find_data->nFileSizeHigh = DWORD(size >> 32);
-    find_data->nFileSizeLow = DWORD(size);
-    find_data->device = target.st_dev;
-    find_data->inode = target.st_ino;
-    return true;
 }
 
 }  // namespace
 
-HANDLE FindFirstFileA(const char* directory, WIN32_FIND_DATA* find_data)
+HANDLE FindFirstFileA(int directory_fd, WIN32_FIND_DATA* find_data)
 {
-    DIR* dir = opendir(directory);
-    if (!dir)
-        return INVALID_HANDLE_VALUE;
-    if (!deliver_next(dir, find_data)) {
-        closedir(dir);
+    auto* listing = new (std::nothrow) Listing;
+    if (!listing) {
+        errno = ENOMEM;
         return INVALID_HANDLE_VALUE;
     }
-    return dir;
+    listing->fd = directory_fd;
+    if (!deliver_next(listing, find_data)) {
+        const int reason = errno;
+        delete listing;
+        errno = reason;
+        return INVALID_HANDLE_VALUE;
+    }
+    return listing;
 }
 
 BOOL FindNextFileA(HANDLE listing, WIN32_FIND_DATA* find_data)
 {
-    return deliver_next(static_cast<DIR*>(listing), find_data) ? TRUE : FALSE;
+    return deliver_next(static_cast<Listing*>(listing), find_data) ? TRUE : FALSE;
 }
 
 BOOL FindClose(HANDLE listing)
 {
-    return closedir(static_cast<DIR*>(listing)) == 0 ? TRUE : FALSE;
+    delete static_cast<Listing*>(listing);
+    return TRUE;
+}
+
+BOOL FindFileDetails(int directory_fd, const char* name, WIN32_FIND_DATA* find_data)
+{
+    struct stat entry;
+    if (fstatat(directory_fd, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return FALSE;
+    DWORD attributes = 0;
+    std::uint64_t size = 0;
+    if (S_ISLNK(entry.st_mode)) {
+        attributes = FILE_ATTRIBUTE_REPARSE_POINT;
+        struct stat target;
+        if (fstatat(directory_fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
+            attributes |= FILE_ATTRIBUTE_DIRECTORY;
+            entry = target;
+        }
+    } else if (S_ISDIR(entry.st_mode)) {
+        attributes = FILE_ATTRIBUTE_DIRECTORY;
+    } else {
+        size = std::uint64_t(entry.st_size);
+    }
+    find_data->dwFileAttributes = attributes;
+    find_data->nFileSizeHigh = DWORD(size >> 32);
+    find_data->nFileSizeLow = DWORD(size);
+    find_data->device = entry.st_dev;
+    find_data->inode = entry.st_ino;
+    return TRUE;
 }

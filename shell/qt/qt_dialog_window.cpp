@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 
 #include "qt_icons.h"
@@ -235,10 +236,9 @@ void QtDialogWindow::set_text(int control, const std::string& shown, int mnemoni
     }
     case ControlKind::TextEdit: {
         auto* edit = static_cast<QPlainTextEdit*>(widget);
-        setting_text_ = true;
+        const QScopedValueRollback<bool> setting(setting_text_, true);
         edit->setPlainText(text);
         edit->document()->setModified(false);
-        setting_text_ = false;
         break;
     }
     case ControlKind::Button:

@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 
+#include "qt_application_setup.h"
 #include "qt_dialog_window.h"
 #include "qt_file_dialog.h"
 #include "window_constants.h"
@@ -40,8 +41,11 @@ QtRenderer::QtRenderer(int argc, char** argv, const char* app_name, const char* 
         argv_.push_back(argument.data());
     argv_.push_back(nullptr);
     argc_ = int(arguments_.size());
-    if (!QApplication::instance())
+    if (!QApplication::instance()) {
+        drop_font_shaping_warnings();
         application_ = std::make_unique<QApplication>(argc_, argv_.data());
+        install_qt_translations(*application_, QLocale::system());
+    }
     if (app_name && *app_name)
         QApplication::setApplicationName(QString::fromUtf8(app_name));
     if (desktop_id)

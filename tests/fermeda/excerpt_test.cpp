@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -95,6 +97,7 @@ TEST(ReducePosition, BringsTheStartIntoTheTotal)
 TEST_F(Excerpt, CounterToTextForASingleFile)
 {
     TempDir dir;
+    set_current_dir(dir.path());
     const std::string path = dir / "data";
     write_file(path, hundred_bytes());
     const struct {
@@ -119,7 +122,9 @@ TEST_F(Excerpt, CounterToTextForASingleFile)
 TEST_F(Excerpt, WalkChoosesTheFileHoldingTheByte)
 {
     TempDir dir;
-    write_file(dir / "x", "abcde");
+    set_current_dir(dir.path());
+    fs::create_directory(dir / "A");
+    write_file(dir / "A/x", "abcde");
     write_file(dir / "y", "fgh");
     const struct {
         const char* name;
@@ -127,8 +132,8 @@ TEST_F(Excerpt, WalkChoosesTheFileHoldingTheByte)
         std::string text;
         double returned;
     } rows[] = {
-        {"inside-first-file-in-directory", 1.0, dir / "x" + "\r\n\r\nbcde", 0},
-        {"inside-last-byte-reads-nothing", 4.9375, dir / "x" + "\r\n\r\n", 0},
+        {"inside-first-file-in-directory", 1.0, dir / "A/x" + "\r\n\r\nbcde", 0},
+        {"inside-last-byte-reads-nothing", 4.9375, dir / "A/x" + "\r\n\r\n", 0},
         {"end-of-directory-shows-nothing", 5.0, "", 0},
         {"file-after-the-directory", 6.0, dir / "y" + "\r\n\r\ngh", 0},
         {"fraction-in-last-file", 7.5, dir / "y" + "\r\n\r\n", 0},
@@ -142,7 +147,7 @@ TEST_F(Excerpt, WalkChoosesTheFileHoldingTheByte)
         view.refreshes.clear();
         FileNode root(nullptr);
         FileNode* a = append_entry(&root, dir / "A", 0);
-        append_entry(a, dir / "x", 5);
+        append_entry(a, dir / "A/x", 5);
         append_entry(&root, dir / "y", 3);
         EXPECT_EQ(show_excerpt_at(&root, row.position), row.returned);
         EXPECT_EQ(text(), row.text);
@@ -161,6 +166,7 @@ TEST_F(Excerpt, ReadsAtMost511Bytes)
     std::string data;
     for (int i = 0; i < 2000; ++i)
         data += char('a' + i % 26);
+    set_current_dir(dir.path());
     write_file(dir / "long", data);
     const struct {
         const char* name;
@@ -186,6 +192,7 @@ TEST_F(Excerpt, ReadsAtMost511Bytes)
 TEST_F(Excerpt, ZeroByteEndsTheShownBytes)
 {
     TempDir dir;
+    set_current_dir(dir.path());
     write_file(dir / "z", std::string("12345678901234567890") + '\0' + "after the zero");
     FileNode root(nullptr);
     append_entry(&root, dir / "z", 35);
@@ -197,6 +204,7 @@ TEST_F(Excerpt, BytesAreAppendedUnchanged)
 {
     TempDir dir;
     const std::string data = "line\r\nnext\n\xE9\xFF\x80 end";
+    set_current_dir(dir.path());
     write_file(dir / "raw", "-" + data);
     FileNode root(nullptr);
     append_entry(&root, dir / "raw", double(data.size() + 1));
@@ -207,6 +215,7 @@ TEST_F(Excerpt, BytesAreAppendedUnchanged)
 TEST_F(Excerpt, EmptyEntriesDoNotMoveThePosition)
 {
     TempDir dir;
+    set_current_dir(dir.path());
     write_file(dir / "empty", "");
     fs::create_directory(dir / "hollow");
     write_file(dir / "later", "0123456789");
@@ -225,18 +234,21 @@ TEST_F(Excerpt, ChosenPathThatIsNoLongerARegularFileShowsNothing)
     fs::create_directory(dir / "now-a-directory");
     const struct {
         const char* name;
-        std::string path;
+        std::string directory;
+        std::string entry;
     } rows[] = {
-        {"deleted-since-the-scan", dir / "gone"},
-        {"fifo-does-not-block", dir / "fifo"},
-        {"directory-is-not-read", dir / "now-a-directory"},
-        {"device-is-not-read", "/dev/zero"},
+        {"deleted-since-the-scan", dir.path(), "gone"},
+        {"fifo-does-not-block", dir.path(), "fifo"},
+        {"directory-is-not-read", dir.path(), "now-a-directory"},
+        {"device-is-not-read", "/dev", "zero"},
+        {"directory-of-the-file-gone", dir / "missing", "data"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         view.refreshes.clear();
+        set_current_dir(row.directory);
         FileNode root(nullptr);
-        append_entry(&root, row.path, 100);
+        append_entry(&root, row.directory + "/" + row.entry, 100);
         EXPECT_EQ(show_excerpt_at(&root, 10), 0.0);
         EXPECT_EQ(text(), "");
         EXPECT_TRUE(view.refreshes.empty());
@@ -246,6 +258,7 @@ TEST_F(Excerpt, ChosenPathThatIsNoLongerARegularFileShowsNothing)
 TEST_F(Excerpt, OpensOnlyTheChosenFile)
 {
     TempDir dir;
+    set_current_dir(dir.path());
     const char* names[] = {"before", "chosen", "after"};
     FileNode root(nullptr);
     for (const char* name : names) {
@@ -269,6 +282,50 @@ TEST_F(Excerpt, OpensOnlyTheChosenFile)
     close(watch);
     EXPECT_EQ(opened, std::vector<std::string>{"chosen"});
     EXPECT_EQ(text(), dir / "chosen" + "\r\n\r\n" + "23456789");
+}
+
+// The file is found again through the directories above it, so neither the
+// length of its path nor a link on the way keeps it from being read.
+TEST_F(Excerpt, FileBeyondAnyPathLimitIsReadThroughItsDirectories)
+{
+    TempDir dir;
+    set_current_dir(dir.path());
+    const std::string level(200, 'L');
+    fs::create_directory(dir / "real");
+    fs::create_symlink("real", dir / "via-link");
+    int fd = open((dir / "real").c_str(), O_RDONLY | O_DIRECTORY);
+    FileNode root(nullptr);
+    FileNode* directory = append_entry(&root, dir / "via-link", 0);
+    std::string path = dir / "via-link";
+    while (path.size() < 30'500) {
+        ASSERT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
+        const int below = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = below;
+        path += "/" + level;
+        directory = append_entry(directory, path, 0);
+    }
+    const int file = openat(fd, "deep", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(write(file, "0123456789", 10), 10);
+    close(file);
+    close(fd);
+    append_entry(directory, path + "/deep", 10);
+
+    show_excerpt_at(&root, 4);
+    EXPECT_EQ(text(), path + "/deep" + "\r\n\r\n" + "456789");
+    // The chain is too deep for the temporary directory's own removal.
+    std::function<void(int, const char*)> remove_below = [&](int parent, const char* name) {
+        const int below = openat(parent, name, O_RDONLY | O_DIRECTORY);
+        if (below < 0)
+            return;
+        unlinkat(below, "deep", 0);
+        remove_below(below, level.c_str());
+        close(below);
+        unlinkat(parent, name, AT_REMOVEDIR);
+    };
+    const int real = open((dir / "real").c_str(), O_RDONLY | O_DIRECTORY);
+    remove_below(real, level.c_str());
+    close(real);
 }
 
 }  // namespace

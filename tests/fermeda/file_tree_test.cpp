@@ -8,7 +8,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <atomic>
 #include <functional>
+#include <random>
+#include <thread>
 #include <pthread.h>
 #include <set>
 #include <string>
@@ -52,6 +55,13 @@ std::set<std::string> shape_of(const FileNode& root, const TempDir& dir)
     std::set<std::string> shape;
     collect(&root, dir.path().string().size() + 1, shape);
     return shape;
+}
+
+// prefix followed by the number i.
+std::string numbered(std::string prefix, int i)
+{
+    prefix += std::to_string(i);
+    return prefix;
 }
 
 double scan_temp(const TempDir& dir, FileNode& root)
@@ -168,25 +178,106 @@ TEST(FileTreeScan, SizesBeyondFourGigabytesAreExact)
     EXPECT_EQ(entry_named(&root, "big")->size, 5'000'000'000.0);
 }
 
-TEST(FileTreeScan, LinksCountWhatTheyLeadTo)
-{
-    TempDir dir;
-    fs::create_directory(dir / "real");
-    write_file(dir / "real/f", "123456");
-    fs::create_symlink("real", dir / "to-dir");
-    fs::create_symlink("real/f", dir / "to-file");
-    fs::create_symlink("nowhere", dir / "dangling");
+// The scan's rules in their plain form, one directory after the other by
+// full path: every directory of the tree itself is entered where it lies; a
+// link to a directory brings it in only if nothing entered it before, in
+// depth-first listing order; a link to anything else is a file of size 0.
+class ReferenceWalk {
+public:
+    explicit ReferenceWalk(const std::string& root) : prefix_(root.size() + 1)
+    {
+        collect_tree(root);
+        visit(root, true);
+    }
+    double total = 0;
+    std::set<std::string> shape;  // as shape_of gives it
 
+private:
+    using Key = std::pair<dev_t, ino_t>;
+
+    void collect_tree(const std::string& path)
+    {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return;
+        entered_.insert({info.st_dev, info.st_ino});
+        for (const std::string& name : names_in(path))
+            collect_tree(path + "/" + name);
+    }
+
+    static std::vector<std::string> names_in(const std::string& path)
+    {
+        std::vector<std::string> names;
+        if (DIR* listing = opendir(path.c_str())) {
+            while (const dirent* entry = readdir(listing))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.push_back(entry->d_name);
+            closedir(listing);
+        }
+        return names;
+    }
+
+    // Returns whether the directory at path got entries.
+    bool visit(const std::string& path, bool in_tree)
+    {
+        bool any = false;
+        for (const std::string& name : names_in(path)) {
+            any = true;
+            const std::string entry = path + "/" + name;
+            std::string shown = entry.substr(prefix_);
+            struct stat own;
+            struct stat target;
+            lstat(entry.c_str(), &own);
+            const bool link = S_ISLNK(own.st_mode);
+            const bool directory =
+                link ? stat(entry.c_str(), &target) == 0 && S_ISDIR(target.st_mode) : S_ISDIR(own.st_mode);
+            if (!directory) {
+                total += link ? 0 : double(own.st_size);
+            } else {
+                const struct stat& info = link ? target : own;
+                const Key key{info.st_dev, info.st_ino};
+                const bool enter = (!link && in_tree) || entered_.insert(key).second;
+                if (enter && visit(entry, in_tree && !link))
+                    shown += "/";
+            }
+            shape.insert(shown);
+        }
+        return any;
+    }
+
+    std::size_t prefix_;
+    std::set<Key> entered_;
+};
+
+void expect_as_reference(const TempDir& dir)
+{
     FileNode root(nullptr);
-    EXPECT_EQ(scan_temp(dir, root), 18.0);
-    EXPECT_EQ(shape_of(root, dir),
-              (std::set<std::string>{"real/", "real/f", "to-dir/", "to-dir/f", "to-file", "dangling"}));
-    EXPECT_EQ(entry_named(&root, "to-file")->size, 6.0);
-    EXPECT_EQ(entry_named(&root, "dangling")->size, 0.0);
+    const double total = scan_temp(dir, root);
+    EXPECT_FALSE(scan_progress.out_of_memory.load());
+    const ReferenceWalk reference(dir.path());
+    EXPECT_EQ(total, reference.total);
+    EXPECT_EQ(shape_of(root, dir), reference.shape);
 }
 
-TEST(FileTreeScan, NeverDescendsIntoADirectoryBeingScanned)
+TEST(FileTreeScan, LinkToAFileIsAnEmptyFile)
 {
+    TempDir dir;
+    write_file(dir / "f", "123456");
+    fs::create_symlink("f", dir / "to-file");
+    fs::create_symlink("nowhere", dir / "dangling");
+    FileNode root(nullptr);
+    EXPECT_EQ(scan_temp(dir, root), 6.0);
+    EXPECT_EQ(shape_of(root, dir), (std::set<std::string>{"f", "to-file", "dangling"}));
+    EXPECT_EQ(entry_named(&root, "to-file")->size, 0.0);
+    EXPECT_EQ(entry_named(&root, "f")->size, 6.0);
+}
+
+TEST(FileTreeScan, EveryDirectoryIsEnteredOnce)
+{
+    TempDir outside;
+    fs::create_directories(outside / "o/inner");
+    write_file(outside / "o/x", "1234");
+    write_file(outside / "o/inner/y", "12");
     const struct {
         const char* name;
         std::function<void(const TempDir&)> lay;
@@ -198,24 +289,14 @@ TEST(FileTreeScan, NeverDescendsIntoADirectoryBeingScanned)
              write_file(d / "z", "abc");
              fs::create_symlink(".", d / "self");
          },
-         3,
-         {"z", "self"}},
+         3, {"z", "self"}},
         {"link-up-to-the-root",
          [](const TempDir& d) {
              fs::create_directory(d / "a");
              write_file(d / "a/x", "x");
              fs::create_symlink("..", d / "a/up");
          },
-         1,
-         {"a/", "a/x", "a/up"}},
-        {"absolute-link-to-a-parent",
-         [](const TempDir& d) {
-             fs::create_directories(d / "a/b");
-             write_file(d / "a/b/x", "xy");
-             fs::create_symlink(d / "a", d / "a/b/back");
-         },
-         2,
-         {"a/", "a/b/", "a/b/x", "a/b/back"}},
+         1, {"a/", "a/x", "a/up"}},
         {"links-between-two-siblings",
          [](const TempDir& d) {
              fs::create_directory(d / "a");
@@ -225,8 +306,20 @@ TEST(FileTreeScan, NeverDescendsIntoADirectoryBeingScanned)
              fs::create_symlink("../b", d / "a/to-b");
              fs::create_symlink("../a", d / "b/to-a");
          },
-         6,
-         {"a/", "a/x", "a/to-b/", "a/to-b/y", "a/to-b/to-a", "b/", "b/y", "b/to-a/", "b/to-a/x", "b/to-a/to-b"}},
+         3, {"a/", "a/x", "a/to-b", "b/", "b/y", "b/to-a"}},
+        {"outside-directory-reached-by-two-links",
+         [&outside](const TempDir& d) {
+             fs::create_directory(d / "a");
+             fs::create_symlink(outside / "o", d / "a/first");
+             fs::create_symlink(outside / "o", d / "second");
+         },
+         6, {}},
+        {"link-into-what-an-earlier-link-brought",
+         [&outside](const TempDir& d) {
+             fs::create_symlink(outside / "o/inner", d / "a-inner");
+             fs::create_symlink(outside / "o", d / "b-outer");
+         },
+         6, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -234,33 +327,126 @@ TEST(FileTreeScan, NeverDescendsIntoADirectoryBeingScanned)
         row.lay(dir);
         FileNode root(nullptr);
         EXPECT_EQ(scan_temp(dir, root), row.total);
-        EXPECT_EQ(shape_of(root, dir), row.shape);
+        // An empty shape: which way comes first depends on the listing order.
+        if (!row.shape.empty()) {
+            EXPECT_EQ(shape_of(root, dir), row.shape);
+        }
+        expect_as_reference(dir);
     }
 }
 
-// Creates a chain of directories, each with a 1-byte file f, below dir until
-// a directory's path no longer fits the system's limit; returns how many
-// levels can still be listed. The chain is made relative to open
-// directories, since the deepest paths cannot be named whole.
-int make_too_deep_chain(const TempDir& dir, const std::string& level_name)
+TEST(FileTreeScan, LinkWebsEndWithTheReferenceTree)
+{
+    TempDir outside;
+    write_file(outside / "far", "12345");
+    const struct {
+        const char* name;
+        std::function<void(const TempDir&)> lay;
+    } rows[] = {
+        {"fan-of-21-directories-each-linking-to-the-others",
+         [](const TempDir& d) {
+             for (int i = 0; i <= 20; ++i) {
+                 fs::create_directory(d / numbered("d", i));
+                 write_file(d / (numbered("d", i) + "/f"), std::string(std::size_t(i), 'x'));
+             }
+             for (int i = 0; i <= 20; ++i)
+                 for (int j = 0; j <= 20; ++j)
+                     if (i != j)
+                         fs::create_symlink(numbered("../d", j), d / (numbered("d", i) + numbered("/l", j)));
+         }},
+        {"link-to-the-scan-root-from-below",
+         [](const TempDir& d) {
+             fs::create_directories(d / "a/b");
+             write_file(d / "a/b/f", "abc");
+             fs::create_symlink(d.path(), d / "a/b/root");
+         }},
+        {"outside-directory-linked-from-a-web",
+         [&outside](const TempDir& d) {
+             for (int i = 0; i < 5; ++i) {
+                 fs::create_directory(d / numbered("w", i));
+                 fs::create_symlink(outside.path(), d / (numbered("w", i) + "/out"));
+                 fs::create_symlink(d.path(), d / (numbered("w", i) + "/home"));
+             }
+             fs::create_symlink(d.path(), outside / "back");
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        row.lay(dir);
+        expect_as_reference(dir);
+    }
+}
+
+// A link to "/" brings the whole file system in once: the scan's own root
+// stays an empty node there, and the kernel's file systems are not listed.
+TEST(FileTreeScan, LinkToTheFileSystemRootEnds)
+{
+    TempDir dir;
+    write_file(dir / "mine", "12");
+    fs::create_symlink("/", dir / "z");
+    FileNode root(nullptr);
+    scan_temp(dir, root);
+    EXPECT_FALSE(scan_progress.out_of_memory.load());
+    const FileNode* z = entry_named(&root, "z");
+    ASSERT_NE(z, nullptr);
+    ASSERT_NE(z->child, nullptr);
+    for (const char* pseudo : {"proc", "sys"}) {
+        SCOPED_TRACE(pseudo);
+        const FileNode* node = entry_named(z, pseudo);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->child, nullptr);
+    }
+    // Down the path to the scan root inside z: each level is there, the last
+    // has no entries of its own.
+    const FileNode* level = z;
+    for (const auto& part : fs::canonical(dir.path()).relative_path()) {
+        level = entry_named(level, part.string());
+        ASSERT_NE(level, nullptr) << part;
+    }
+    EXPECT_EQ(level->child, nullptr);
+}
+
+// Files below /proc and /sys can never hold the chosen byte.
+TEST(FileTreeScan, ScanOfTheFileSystemRootEndsWithoutKernelFiles)
+{
+    set_current_dir("/");
+    FileNode root(nullptr);
+    const double total = scan_directory(current_dir, &root);
+    EXPECT_FALSE(scan_progress.out_of_memory.load());
+    EXPECT_GT(total, 0.0);
+    for (const char* pseudo : {"proc", "sys"}) {
+        SCOPED_TRACE(pseudo);
+        const FileNode* node = entry_named(&root, pseudo);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->child, nullptr);
+        EXPECT_EQ(node->size, 0.0);
+    }
+    EXPECT_STREQ(entry_named(&root, "proc")->path, "/proc");
+}
+
+// Builds a chain of directories named level_name below dir until the paths
+// reach length, each level holding a 1-byte file f; returns the number of
+// levels. The chain is made relative to open directories, since the deepest
+// paths cannot be named whole.
+int make_deep_chain(const TempDir& dir, const std::string& level_name, std::size_t length)
 {
     int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    std::size_t length = dir.path().string().size();
-    int listable = 0;
-    while (length < PATH_BUFFER_SIZE) {
+    std::size_t reached = dir.path().string().size();
+    int levels = 0;
+    while (reached < length) {
         EXPECT_EQ(mkdirat(fd, level_name.c_str(), 0755), 0);
         const int next = openat(fd, level_name.c_str(), O_RDONLY | O_DIRECTORY);
         close(fd);
         fd = next;
-        length += 1 + level_name.size();
-        if (length < PATH_BUFFER_SIZE)
-            ++listable;
+        reached += 1 + level_name.size();
+        ++levels;
         const int file = openat(fd, "f", O_WRONLY | O_CREAT, 0644);
         EXPECT_EQ(write(file, "1", 1), 1);
         close(file);
     }
     close(fd);
-    return listable;
+    return levels;
 }
 
 // Removes such a chain from the bottom up, again relative to open directories.
@@ -275,27 +461,224 @@ void remove_chain(int parent_fd, const std::string& level_name)
     unlinkat(parent_fd, level_name.c_str(), AT_REMOVEDIR);
 }
 
-TEST(FileTreeScan, DirectoryWithTooLongPathKeepsItsNodeEmpty)
+TEST(FileTreeScan, PathsOfAnyLengthAreScannedCompletely)
 {
     TempDir dir;
     const std::string level_name(250, 'd');
-    const int listable = make_too_deep_chain(dir, level_name);
-    ASSERT_GT(listable, 2);
-
+    const int levels = make_deep_chain(dir, level_name, 30'500);
     FileNode root(nullptr);
-    EXPECT_EQ(scan_temp(dir, root), double(listable));
-    const FileNode* level = entry_named(&root, level_name);
-    for (int i = 1; i < listable; ++i) {
-        ASSERT_NE(level, nullptr);
+    EXPECT_EQ(scan_temp(dir, root), double(levels));
+    const FileNode* level = &root;
+    for (int i = 0; i < levels; ++i) {
         level = entry_named(level, level_name);
+        ASSERT_NE(level, nullptr) << "level " << i;
+        ASSERT_NE(entry_named(level, "f"), nullptr) << "level " << i;
     }
-    ASSERT_NE(level, nullptr);
-    ASSERT_NE(entry_named(level, "f"), nullptr) << "the deepest listable level";
-    const FileNode* too_long = entry_named(level, level_name);
-    ASSERT_NE(too_long, nullptr);
-    EXPECT_EQ(too_long->child, nullptr);
-    EXPECT_GE(too_long->path.GetLength(), PATH_BUFFER_SIZE);
-    remove_chain(AT_FDCWD, dir / level_name);
+    const FileNode* deepest = entry_named(level, "f");
+    EXPECT_GT(deepest->path.GetLength(), 30'000);
+    EXPECT_EQ(deepest->path, full_path(deepest));
+    int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    remove_chain(fd, level_name);
+    close(fd);
+}
+
+// Runs work with the scan shared as sharing says, and restores the default.
+template <typename Work>
+void with_sharing(ScanSharing sharing, Work work)
+{
+    const ScanSharing saved = scan_sharing;
+    scan_sharing = sharing;
+    work();
+    scan_sharing = saved;
+}
+
+// Shared among many threads in batches of three, from the first entry on.
+constexpr ScanSharing eager_sharing{8, 0, 3};
+constexpr ScanSharing one_thread{1, 0, 512};
+
+// A random tree below dir: wide and deep directories, files of random sizes,
+// links to directories inside and outside the tree and to files, dangling
+// links, and directories that only root may read, which it returns.
+std::vector<std::string> make_random_tree(const std::string& top, const TempDir& outside, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::string> directories{top};
+    for (int i = 0; i < 120; ++i) {
+        const std::string& parent = directories[random() % directories.size()];
+        const std::string path = parent + "/" + numbered(random() % 2 ? "deep" : "w", i);
+        switch (random() % 8) {
+        case 0: case 1: case 2:
+            fs::create_directory(path);
+            directories.push_back(path);
+            break;
+        case 3:
+            fs::create_symlink(directories[random() % directories.size()], path);
+            break;
+        case 4:
+            fs::create_symlink(random() % 2 ? outside.path().string() : "/nowhere/" + std::to_string(i), path);
+            break;
+        default:
+            write_file(path, std::string(random() % 3000, 'b'));
+            break;
+        }
+    }
+    // Deepest first: one closed directory would keep the next from closing.
+    std::set<std::size_t, std::greater<>> closing;
+    for (int i = 0; i < 3; ++i)
+        closing.insert(1 + random() % (directories.size() - 1));
+    std::vector<std::string> closed;
+    for (const std::size_t index : closing) {
+        fs::permissions(directories[index], fs::perms::none);
+        closed.push_back(directories[index]);
+    }
+    return closed;
+}
+
+// Both trees alike node for node: names, paths, sizes, order and shape.
+void expect_same_tree(const FileNode* expected, const FileNode* actual)
+{
+    std::vector<std::pair<const FileNode*, const FileNode*>> pending{{expected->child, actual->child}};
+    while (!pending.empty()) {
+        auto [want, got] = pending.back();
+        pending.pop_back();
+        for (; want && got; want = want->next, got = got->next) {
+            ASSERT_EQ(want->path, got->path);
+            ASSERT_STREQ(want->name, got->name);
+            ASSERT_EQ(want->size, got->size) << want->path;
+            ASSERT_EQ(want->child == nullptr, got->child == nullptr) << want->path;
+            pending.push_back({want->child, got->child});
+        }
+        ASSERT_EQ(want, nullptr) << "an entry more in the sequential tree";
+        ASSERT_EQ(got, nullptr) << "an entry more in the parallel tree: " << got->path;
+    }
+}
+
+TEST(FileTreeScan, ParallelScanBuildsTheSequentialTreeAlsoWithUnreadableDirectories)
+{
+    TempDir outside;
+    fs::create_directories(outside / "o/p");
+    write_file(outside / "o/p/f", "12345");
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TempDir dir;
+        const std::vector<std::string> closed = make_random_tree(dir.path(), outside, seed);
+        FileNode sequential(nullptr);
+        FileNode parallel(nullptr);
+        double sequential_total = 0;
+        double parallel_total = 0;
+        with_sharing(one_thread, [&] { sequential_total = scan_temp(dir, sequential); });
+        with_sharing(eager_sharing, [&] { parallel_total = scan_temp(dir, parallel); });
+        EXPECT_EQ(parallel_total, sequential_total);
+        expect_same_tree(&sequential, &parallel);
+        for (auto open = closed.rbegin(); open != closed.rend(); ++open)
+            fs::permissions(*open, fs::perms::owner_all);
+        if (geteuid() != 0)
+            continue;  // the reference walk cannot list what the scan could not
+        const ReferenceWalk reference(dir.path());
+        EXPECT_EQ(parallel_total, reference.total);
+        EXPECT_EQ(shape_of(parallel, dir), reference.shape);
+    }
+}
+
+TEST(FileTreeScan, BigDirectoryInBatchesKeepsItsListingOrder)
+{
+    TempDir dir;
+    for (int i = 0; i < 500; ++i)
+        write_file(dir / numbered("f", i * 7919 % 500), std::string(std::size_t(i % 7), 'x'));
+    FileNode sequential(nullptr);
+    FileNode parallel(nullptr);
+    with_sharing(one_thread, [&] { scan_temp(dir, sequential); });
+    with_sharing(eager_sharing, [&] { scan_temp(dir, parallel); });
+    EXPECT_EQ(chain_of(&parallel).size(), 500u);
+    expect_same_tree(&sequential, &parallel);
+}
+
+// While one thread moves whole files and directories in and out, the scan
+// ends, and every file it kept has the one size that file ever had (named
+// s<size>-<serial>).
+TEST(FileTreeScan, EntriesComingAndGoingDuringTheScan)
+{
+    TempDir dir;
+    TempDir stage;
+    for (int i = 0; i < 20; ++i)
+        fs::create_directories(dir / numbered("d", i) + "/inner");
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        std::mt19937 random(7);
+        for (int serial = 0; !done.load(); ++serial) {
+            const int size = int(random() % 50);
+            const std::string name = numbered("s", size) + numbered("-", serial);
+            const std::string where = dir / (numbered("d", int(random() % 20)) + (random() % 2 ? "/inner/" : "/"));
+            if (random() % 3 == 0) {
+                // A directory with a file comes in whole.
+                fs::create_directory(stage / name);
+                write_file(stage / name + "/" + name, std::string(std::size_t(size), 'c'));
+                fs::rename(stage / name, where + "dir-" + name);
+            } else {
+                write_file(stage / name, std::string(std::size_t(size), 'c'));
+                fs::rename(stage / name, where + name);
+            }
+            std::error_code ignored;
+            for (const auto& old : fs::directory_iterator(where, ignored))
+                if (old.path().filename() != "inner" && random() % 4 == 0)
+                    fs::remove_all(old.path(), ignored);
+        }
+    });
+    int kept = 0;
+    for (int round = 0; round < 30; ++round) {
+        FileNode root(nullptr);
+        with_sharing(round % 2 ? eager_sharing : one_thread, [&] { scan_temp(dir, root); });
+        std::vector<const FileNode*> pending{&root};
+        while (!pending.empty()) {
+            const FileNode* directory = pending.back();
+            pending.pop_back();
+            for (const FileNode* node : chain_of(directory)) {
+                pending.push_back(node);
+                if (node->name[0] == 's') {
+                    ++kept;
+                    EXPECT_EQ(node->size, std::stod(node->name + 1)) << node->path;
+                }
+            }
+        }
+    }
+    done = true;
+    churn.join();
+    EXPECT_GT(kept, 0) << "the scans met none of the moving files";
+}
+
+TEST(FileTreeScan, ProgressCountsEveryEntryAndByte)
+{
+    TempDir dir;
+    for (int i = 0; i < 30; ++i) {
+        fs::create_directory(dir / numbered("d", i));
+        for (int j = 0; j < 40; ++j)
+            write_file(dir / (numbered("d", i) + numbered("/f", j)), std::string(std::size_t(j), 'p'));
+    }
+    with_sharing(eager_sharing, [&] {
+        std::atomic<bool> done{false};
+        std::uint64_t last_entries = 0;
+        std::uint64_t last_bytes = 0;
+        bool grew_in_order = true;
+        std::thread reader([&] {
+            while (!done.load()) {
+                const std::uint64_t entries = scan_progress.entries.load(std::memory_order_relaxed);
+                const std::uint64_t bytes = scan_progress.bytes.load(std::memory_order_relaxed);
+                grew_in_order = grew_in_order && entries >= last_entries && bytes >= last_bytes;
+                last_entries = entries;
+                last_bytes = bytes;
+            }
+        });
+        FileNode root(nullptr);
+        const double total = scan_temp(dir, root);
+        done = true;
+        reader.join();
+        EXPECT_TRUE(grew_in_order);
+        EXPECT_LE(last_entries, 30u * 41);
+        EXPECT_EQ(scan_progress.entries.load(), 30u * 41);
+        EXPECT_EQ(double(scan_progress.bytes.load()), total);
+        EXPECT_EQ(total, 30.0 * (39 * 40 / 2));
+        EXPECT_EQ(scan_progress.folder.load(), nullptr) << "no folder once the scan is over";
+    });
 }
 
 TEST(FileTreeScan, DeepTreeNeedsOneOpenListingAtATime)

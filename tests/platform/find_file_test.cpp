@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -21,21 +23,28 @@ struct Entry {
     ino_t inode;
 };
 
-// Everything one listing reports, by name; a name reported twice fails.
+// Everything one listing of directory reports, by name, each entry looked
+// up; a name reported twice fails.
 std::map<std::string, Entry> list(const std::string& directory)
 {
     std::map<std::string, Entry> entries;
-    WIN32_FIND_DATA find_data;
-    HANDLE listing = FindFirstFileA(directory.c_str(), &find_data);
-    if (listing == INVALID_HANDLE_VALUE)
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
         return entries;
-    do {
-        const Entry entry{find_data.dwFileAttributes,
-                          std::uint64_t(find_data.nFileSizeHigh) << 32 | find_data.nFileSizeLow, find_data.device,
-                          find_data.inode};
-        EXPECT_TRUE(entries.emplace(find_data.cFileName, entry).second) << find_data.cFileName;
-    } while (FindNextFileA(listing, &find_data));
-    EXPECT_TRUE(FindClose(listing));
+    WIN32_FIND_DATA find_data;
+    HANDLE listing = FindFirstFileA(fd, &find_data);
+    if (listing != INVALID_HANDLE_VALUE) {
+        do {
+            EXPECT_TRUE(FindFileDetails(fd, find_data.cFileName, &find_data)) << find_data.cFileName;
+            const Entry entry{find_data.dwFileAttributes,
+                              std::uint64_t(find_data.nFileSizeHigh) << 32 | find_data.nFileSizeLow,
+                              find_data.device, find_data.inode};
+            EXPECT_TRUE(entries.emplace(find_data.cFileName, entry).second) << find_data.cFileName;
+        } while (FindNextFileA(listing, &find_data));
+        EXPECT_EQ(errno, 0) << "the listing ended on an error";
+        EXPECT_TRUE(FindClose(listing));
+    }
+    close(fd);
     return entries;
 }
 
@@ -57,7 +66,7 @@ TEST(FindFile, ReportsEveryEntryButDotAndDotDot)
     EXPECT_EQ(entries.at("sub").attributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TEST(FindFile, LinksReportWhatTheyLeadTo)
+TEST(FindFile, LinksReportTheirOwnEntryOrTheDirectory)
 {
     TempDir dir;
     write_file(dir / "target", "1234567");
@@ -75,9 +84,11 @@ TEST(FindFile, LinksReportWhatTheyLeadTo)
         DWORD attributes;
         std::uint64_t size;
     } rows[] = {
-        {"link-to-file-has-target-size", "to-file", 0, 7},
-        {"link-to-folder-is-a-directory", "to-folder", FILE_ATTRIBUTE_DIRECTORY, 0},
-        {"dangling-link-is-empty-file", "dangling", 0, 0},
+        {"file-is-its-size", "target", 0, 7},
+        {"link-to-file-is-empty-file", "to-file", FILE_ATTRIBUTE_REPARSE_POINT, 0},
+        {"link-to-folder-is-a-directory-link", "to-folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, 0},
+        {"dangling-link-is-empty-file", "dangling", FILE_ATTRIBUTE_REPARSE_POINT, 0},
+        {"folder-is-a-directory", "folder", FILE_ATTRIBUTE_DIRECTORY, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -94,13 +105,12 @@ TEST(FindFile, SplitsSizesBeyondFourGigabytes)
 {
     TempDir dir;
     write_sparse_file(dir / "big", 5'000'000'000);
+    const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
     WIN32_FIND_DATA find_data;
-    HANDLE listing = FindFirstFileA(dir.path().c_str(), &find_data);
-    ASSERT_NE(listing, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(FindFileDetails(fd, "big", &find_data));
+    close(fd);
     EXPECT_EQ(find_data.nFileSizeHigh, 1u);
     EXPECT_EQ(find_data.nFileSizeLow, 705'032'704u);
-    EXPECT_FALSE(FindNextFileA(listing, &find_data));
-    FindClose(listing);
 }
 
 TEST(FindFile, ReportsEachEntryOfALargeDirectoryOnce)
@@ -111,28 +121,39 @@ TEST(FindFile, ReportsEachEntryOfALargeDirectoryOnce)
     EXPECT_EQ(list(dir.path()).size(), 3000u);
 }
 
-TEST(FindFile, FailsWhenNothingCanBeListed)
+TEST(FindFile, EmptyDirectoryHasNoFirstEntryAndNoError)
+{
+    TempDir dir;
+    const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    WIN32_FIND_DATA find_data;
+    errno = EINVAL;
+    EXPECT_EQ(FindFirstFileA(fd, &find_data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(errno, 0);
+    close(fd);
+}
+
+TEST(FindFile, ListingAFileFailsWithItsReason)
 {
     TempDir dir;
     write_file(dir / "plain", "x");
-    fs::create_directory(dir / "empty");
-    const struct {
-        const char* name;
-        std::string path;
-    } rows[] = {
-        {"missing-directory", dir / "missing"},
-        {"a-file-is-no-directory", dir / "plain"},
-        {"empty-directory-has-no-first-entry", dir / "empty"},
-        {"path-longer-than-the-system-takes", "/" + std::string(5000, 'a')},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        WIN32_FIND_DATA find_data;
-        EXPECT_EQ(FindFirstFileA(row.path.c_str(), &find_data), INVALID_HANDLE_VALUE);
-    }
+    const int fd = open((dir / "plain").c_str(), O_RDONLY);
+    WIN32_FIND_DATA find_data;
+    EXPECT_EQ(FindFirstFileA(fd, &find_data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(errno, ENOTDIR);
+    close(fd);
 }
 
-TEST(FindFile, UnreadableDirectoryCannotBeListed)
+TEST(FindFile, GoneEntryCannotBeLookedUp)
+{
+    TempDir dir;
+    const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    WIN32_FIND_DATA find_data;
+    EXPECT_FALSE(FindFileDetails(fd, "missing", &find_data));
+    EXPECT_EQ(errno, ENOENT);
+    close(fd);
+}
+
+TEST(FindFile, UnreadableDirectoryCannotBeOpenedForListing)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every directory";
@@ -140,8 +161,8 @@ TEST(FindFile, UnreadableDirectoryCannotBeListed)
     fs::create_directory(dir / "closed");
     write_file(dir / "closed/inside", "x");
     fs::permissions(dir / "closed", fs::perms::none);
-    WIN32_FIND_DATA find_data;
-    EXPECT_EQ(FindFirstFileA((dir / "closed").c_str(), &find_data), INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(list(dir / "closed").empty());
+    EXPECT_LT(open((dir / "closed").c_str(), O_RDONLY | O_DIRECTORY), 0);
     fs::permissions(dir / "closed", fs::perms::owner_all);
 }
 
