@@ -209,6 +209,11 @@ KeyAction key_action(std::span<const ControlTemplate> controls, bool has_system_
         if (!plain || !on_button)
             return {Kind::ToControl};
         return key.repeat ? KeyAction{Kind::Nothing} : KeyAction{Kind::Command, control->id};
+    case Name::F10:
+    case Name::Menu:
+        if (key.ctrl || key.alt || (key.shift && key.name == Name::Menu))
+            return {Kind::ToControl};
+        return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
     case Name::Tab: {
         if (key.ctrl || key.alt)
             return {Kind::ToControl};
