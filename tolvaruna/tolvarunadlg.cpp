@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "draw_rules.h"
 #include "platform/current_directory.h"
 #include "platform/open_regular.h"
 #include "platform/perf_counter.h"
+#include "shown_text.h"
 #include "word_file.h"
 
 namespace {
@@ -104,7 +106,10 @@ void CTolvarunaDlg::OnSelectWordFile()
     std::FILE* file = open_word_file(path);
     if (!file) {
         const int reason = errno;
-        AfxMessageBox("Cannot open \"" + path + "\": " + std::strerror(reason) + ".");
+        // The name on one line, whatever it holds.
+        const std::string message =
+            "Cannot open \"" + shown_file_name(path.GetString()) + "\": " + std::strerror(reason) + ".";
+        AfxMessageBox(message.c_str());
         return;
     }
     UpdateData(TRUE);

@@ -467,6 +467,30 @@ TEST_F(TolvarunaDialog, OpenWordFileRefusesWhatIsNotARegularFile)
     }
 }
 
+// A name holding line breaks is named on one line, its breaks as symbols.
+TEST_F(TolvarunaDialog, ARefusedFileIsNamedOnOneLine)
+{
+    const std::string name = "odd\n\nname.txt";
+    ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+    WorkingDirectory cwd(dir.path());
+    CTolvarunaDlg dlg;
+    std::string message;
+    on_next_modal([&](ModalWindow& w) {
+        on_next_modal([&](ModalWindow& files) {
+            on_next_modal([&](ModalWindow& box) {
+                message = box.message();
+                box.press_ok();
+            });
+            files.choose_file(dir / name);
+        });
+        w.click(IDC_SELECT_WORD_FILE);
+        w.key(Key::Escape);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(message, "Cannot open \"" + std::filesystem::canonical(dir.path()).string() +
+                           "/odd\u240A\u240Aname.txt\": No such device.");
+}
+
 // cur_dir and the dialog's buffer hold any Linux path, not 260 bytes.
 TEST_F(TolvarunaDialog, WordFileLoadsFromBelowADeepWorkingDirectory)
 {
