@@ -17,7 +17,7 @@ BOOL CFermedaDlg::UpdateData(BOOL bSaveAndValidate)
 void CFermedaDlg::DoDataExchange(CDataExchange* pDX)
 {
     MainDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_EXCERPT, m_text);
+    DDX_Text(pDX, IDC_EXCERPT, m_text, name_end);
 }
 
 // The window chores and the icon handlers are MainDialog's.

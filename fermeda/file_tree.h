@@ -92,5 +92,5 @@ extern ScanSharing scan_sharing;
 // working directory), by the chain of names from current_dir down, each
 // opened relative to the one above, so that any depth works and links are
 // followed as the scan followed them. Returns a descriptor the caller
-// closes, or -1 with errno set.
+// closes, or -1 with errno set (ENOMEM when memory ran out; it never throws).
 int open_entries_directory(const FileNode* directory);

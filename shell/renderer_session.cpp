@@ -9,8 +9,8 @@ Renderer* current = nullptr;
 
 }  // namespace
 
-RendererSession::RendererSession(int& argc, char** argv, const char* app_name, const char* desktop_id)
-    : renderer_(make_platform_renderer(argc, argv, app_name, desktop_id)), previous_(current)
+RendererSession::RendererSession(std::unique_ptr<Renderer> renderer)
+    : renderer_(std::move(renderer)), previous_(current)
 {
     current = renderer_.get();
 }

@@ -1,9 +1,7 @@
 #include "word_file.h"
 
 #include "word_set.h"
-
-#include <pthread.h>
-#include <sched.h>
+#include "workers.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +13,6 @@
 #include <limits>
 #include <new>
 #include <type_traits>
-#include <utility>
 
 namespace {
 
@@ -198,6 +195,22 @@ struct Scratch {
 // that the cache misses of a batch overlap.
 constexpr std::size_t AHEAD = 16;
 
+std::uint64_t load64(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// memcmp(a, b, length) == 0, without a call for the short words that most
+// lookups compare.
+bool same_bytes(const char* a, const char* b, std::size_t length)
+{
+    if (length < 8 || length > 16)
+        return std::memcmp(a, b, length) == 0;
+    return load64(a) == load64(b) && load64(a + length - 8) == load64(b + length - 8);
+}
+
 // Keeps the piece's table of seen words at most half full with `more` words
 // added. False when memory runs out.
 bool make_room_in_seen(Scratch& s, std::size_t more)
@@ -239,11 +252,14 @@ bool note_words(Scratch& s, const Found* pending, std::size_t count)
         for (; s.seen[slot] && !known; slot = (slot + 1) & s.seen_mask) {
             const Found& other = s.found[s.seen[slot] - 1];
             known = other.key == word.key && other.length == word.length &&
-                    std::memcmp(other.word, word.word, word.length) == 0;
+                    same_bytes(other.word, word.word, word.length);
         }
         if (known)
             continue;
-        if (!s.found.push(word))
+        // The bucket only for the piece's first sighting of the word.
+        Found first = word;
+        first.bucket = std::uint64_t(word_bucket(word.word, word.length));
+        if (!s.found.push(first))
             return false;
         s.seen[slot] = std::uint32_t(s.found.size());
     }
@@ -263,8 +279,11 @@ void split_piece(char* buffer, std::size_t length, Piece& p, int worker, Scratch
         if (from < p.end)
             buffer[from] = '\0';
     }
+    // The table keeps the size the worker's last piece needed: pieces are
+    // alike, so growing it again through every size would be wasted.
     s.found.clear();
-    s.seen_mask = 0;
+    if (s.seen_mask)
+        std::fill_n(s.seen.data(), s.seen_mask + 1, 0);
     Found pending[AHEAD];
     std::size_t waiting = 0;
     bool ok = true;
@@ -276,8 +295,7 @@ void split_piece(char* buffer, std::size_t length, Piece& p, int worker, Scratch
         if (end < length)
             buffer[end] = '\0';
         const char* word = buffer + start;
-        pending[waiting++] = Found{word, word_key(word, end - start), end - start,
-                                   std::uint64_t(word_bucket(word, end - start))};
+        pending[waiting++] = Found{word, word_key(word, end - start), end - start, 0};
         if (waiting == AHEAD) {
             ok = ok && note_words(s, pending, waiting);
             waiting = 0;
@@ -303,43 +321,6 @@ void split_piece(char* buffer, std::size_t length, Piece& p, int worker, Scratch
     for (std::size_t i = 0; i < count; ++i)
         out[next[group_of(s.found[i].bucket)]++] = s.found[i];
     s.out.resize(p.found_at + count);
-}
-
-// The cores this process may run on.
-int available_cores()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return std::clamp(CPU_COUNT(&set), 1, MAX_WORKERS);
-}
-
-template <class Work>
-void* run_worker(void* job)
-{
-    const auto* task = static_cast<std::pair<Work*, int>*>(job);
-    (*task->first)(task->second);
-    return nullptr;
-}
-
-// Runs work(worker) on `workers` threads, this one being worker 0, and waits
-// for them. Work pulls its tasks from a shared counter, so a thread that
-// cannot be started only leaves more to the others.
-template <class Work>
-void run_workers(int workers, Work work)
-{
-    pthread_t threads[MAX_WORKERS];
-    std::pair<Work*, int> jobs[MAX_WORKERS];
-    int started = 0;
-    for (int w = 1; w < workers; ++w) {
-        jobs[started] = {&work, w};
-        if (pthread_create(&threads[started], nullptr, run_worker<Work>, &jobs[started]) != 0)
-            break;
-        ++started;
-    }
-    work(0);
-    for (int i = 0; i < started; ++i)
-        pthread_join(threads[i], nullptr);
 }
 
 // Below this many bytes one thread splits and merges alone: starting the
@@ -419,10 +400,13 @@ bool offer_words(char* buffer, std::size_t length, Scratch* scratch)
     std::atomic<bool> exhausted{false};
     std::size_t added[MAX_WORKERS] = {};
     run_workers(std::min(workers, GROUPS), [&](int worker) {
+        // Counted here and stored once: neighbouring counters share a cache
+        // line.
+        std::size_t added_here = 0;
         const auto add = [&](const Found& f) {
             const Added result = add_word_in_bucket(worker, int(f.bucket), f.word, f.length, f.key);
             if (result == Added::added)
-                ++added[worker];
+                ++added_here;
             if (result == Added::out_of_memory)
                 exhausted = true;
             return result != Added::out_of_memory;
@@ -446,6 +430,7 @@ bool offer_words(char* buffer, std::size_t length, Scratch* scratch)
                     break;
             }
         }
+        added[worker] = added_here;
     });
     for (std::size_t n : added)
         word_count += int(n);

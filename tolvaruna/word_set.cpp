@@ -1,13 +1,16 @@
 #include "word_set.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
-WordEntry* word_table[WORD_TABLE_SIZE];
+// On cache-line boundaries, like the indexes, so that workers merging
+// different groups of chains share no line.
+alignas(64) WordEntry* word_table[WORD_TABLE_SIZE];
 int word_count;
 char** word_list;
 bool word_table_ready;
@@ -93,7 +96,7 @@ struct ChainIndex {
     std::size_t count;  // entries in the chain
 };
 
-ChainIndex indexes[WORD_TABLE_SIZE];
+alignas(64) ChainIndex indexes[WORD_TABLE_SIZE];
 // Entries of each chain that the array holds: the rest, from the head, are
 // new since the last rebuild.
 std::size_t listed[WORD_TABLE_SIZE];
@@ -305,27 +308,61 @@ void build_word_list()
     // and word_list may stay null.
     if (!list_block)
         reserve_words(1);
-    std::size_t old_end = 0;
-    for (std::size_t n : listed)
-        old_end += n;
-    // From the last chain back, each chain's listed words move up by the new
-    // words of the chains before it, and its own new words go in front of
-    // them, newest first. Nothing below the first chain that grew moves.
-    std::size_t unlisted = std::size_t(word_count) - old_end;
-    std::size_t old_pos = old_end;
-    std::size_t new_pos = std::size_t(word_count);
-    for (int b = WORD_TABLE_SIZE - 1; b >= 0 && unlisted > 0; --b) {
-        const std::size_t added = indexes[b].count - listed[b];
-        old_pos -= listed[b];
-        new_pos -= indexes[b].count;
-        if (new_pos + added != old_pos)
-            std::memmove(list_block + new_pos + added, list_block + old_pos, listed[b] * sizeof(char*));
-        WordEntry* entry = word_table[b];
-        for (std::size_t i = 0; i < added; ++i, entry = entry->next)
-            list_block[new_pos + i] = entry->word;
-        listed[b] = indexes[b].count;
-        unlisted -= added;
+    // Where each chain's words begin in the array now, and where they began
+    // after the last rebuild.
+    static std::size_t start[WORD_TABLE_SIZE];
+    static std::size_t old_start[WORD_TABLE_SIZE];
+    std::size_t at = 0;
+    std::size_t old_at = 0;
+    for (int b = 0; b < WORD_TABLE_SIZE; ++b) {
+        start[b] = at;
+        old_start[b] = old_at;
+        at += indexes[b].count;
+        old_at += listed[b];
     }
+    // Each chain's listed words move up by the new words of the chains
+    // before it, and its own new words go in front of them. Moving from the
+    // last chain back overwrites nothing still to be moved; below the first
+    // chain that grew nothing moves.
+    for (int b = WORD_TABLE_SIZE - 1; b >= 0; --b) {
+        const std::size_t to = start[b] + indexes[b].count - listed[b];
+        if (to != old_start[b])
+            std::memmove(list_block + to, list_block + old_start[b], listed[b] * sizeof(char*));
+        if (start[b] == old_start[b])
+            break;
+    }
+    // The new words, newest first, from the chains' heads. A chain is a walk
+    // through entries strewn over the arenas: each worker walks a group of
+    // chains side by side so that their fetches overlap.
+    constexpr int SIDE_BY_SIDE = 16;
+    static_assert(WORD_TABLE_SIZE % SIDE_BY_SIDE == 0);
+    constexpr std::size_t PARALLEL_FROM = std::size_t(1) << 16;
+    std::atomic<int> next_group{0};
+    run_workers(at - old_at < PARALLEL_FROM ? 1 : available_cores(), [&](int) {
+        for (int first; (first = next_group++ * SIDE_BY_SIDE) < WORD_TABLE_SIZE;) {
+            WordEntry* entry[SIDE_BY_SIDE];
+            std::size_t left[SIDE_BY_SIDE];
+            char** out[SIDE_BY_SIDE];
+            for (int k = 0; k < SIDE_BY_SIDE; ++k) {
+                entry[k] = word_table[first + k];
+                left[k] = indexes[first + k].count - listed[first + k];
+                out[k] = list_block + start[first + k];
+            }
+            for (bool walking = true; walking;) {
+                walking = false;
+                for (int k = 0; k < SIDE_BY_SIDE; ++k) {
+                    if (left[k]) {
+                        *out[k]++ = entry[k]->word;
+                        entry[k] = entry[k]->next;
+                        --left[k];
+                        walking = true;
+                    }
+                }
+            }
+        }
+    });
+    for (int b = 0; b < WORD_TABLE_SIZE; ++b)
+        listed[b] = indexes[b].count;
     word_list = list_block;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/win_types.h"
+#include "workers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,9 +54,9 @@ void build_word_list();
 void reset_word_set();
 
 // The word-file loader's way in, for adding words from several threads at
-// once. Each call names a worker, which owns its own arena; two calls may run
-// at the same time only with different workers and different buckets.
-inline constexpr int MAX_WORKERS = 64;
+// once. Each call names a worker (below MAX_WORKERS), which owns its own
+// arena; two calls may run at the same time only with different workers and
+// different buckets.
 
 // word_hash(word) & 0xFFF for word[0, length), reading at most its last 15
 // bytes: a character 16 or more places from the end is doubled out of the

@@ -1,6 +1,6 @@
 // The file-open dialog as Qt's own (not the desktop's native one, so that
-// tests can drive it). Patterns of the original platform are kept in their
-// meaning: they match case-insensitively, and "*.*" matches every name.
+// tests can drive it), showing the filters, directory and name the framework
+// chose. Patterns match without regard to case, as the framework asks.
 #pragma once
 
 #include <QWidget>
@@ -10,6 +10,3 @@
 #include "renderer.h"
 
 std::optional<std::string> run_file_dialog(const OpenFileRequest& request, QWidget* owner);
-
-// "*.Txt;*.*" as Qt patterns: "*.Txt *".
-QString qt_patterns(const std::string& patterns);

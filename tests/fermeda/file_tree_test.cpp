@@ -566,8 +566,11 @@ TEST(FileTreeScan, ParallelScanBuildsTheSequentialTreeAlsoWithUnreadableDirector
         FileNode parallel(nullptr);
         double sequential_total = 0;
         double parallel_total = 0;
+        const auto descriptors = std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
         with_sharing(one_thread, [&] { sequential_total = scan_temp(dir, sequential); });
         with_sharing(eager_sharing, [&] { parallel_total = scan_temp(dir, parallel); });
+        EXPECT_EQ(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()), descriptors)
+            << "a directory left open";
         EXPECT_EQ(parallel_total, sequential_total);
         expect_same_tree(&sequential, &parallel);
         for (auto open = closed.rbegin(); open != closed.rend(); ++open)

@@ -57,9 +57,13 @@ std::size_t valid_length(const std::string& text, std::size_t at, std::uint32_t&
     return encode(code) == text.substr(at, length) ? length : 0;
 }
 
-const std::map<std::uint32_t, std::string> bidi_names = {
-    {0x061C, "ALM"}, {0x200E, "LRM"}, {0x200F, "RLM"}, {0x202A, "LRE"}, {0x202B, "RLE"}, {0x202C, "PDF"},
-    {0x202D, "LRO"}, {0x202E, "RLO"}, {0x2066, "LRI"}, {0x2067, "RLI"}, {0x2068, "FSI"}, {0x2069, "PDI"},
+// Bidirectional controls, the line and paragraph separators and the
+// zero-width characters.
+const std::map<std::uint32_t, std::string> control_names = {
+    {0x061C, "ALM"},  {0x200E, "LRM"},  {0x200F, "RLM"},  {0x202A, "LRE"}, {0x202B, "RLE"},
+    {0x202C, "PDF"},  {0x202D, "LRO"},  {0x202E, "RLO"},  {0x2066, "LRI"}, {0x2067, "RLI"},
+    {0x2068, "FSI"},  {0x2069, "PDI"},  {0x200B, "ZWSP"}, {0x200C, "ZWNJ"}, {0x200D, "ZWJ"},
+    {0x2028, "LSEP"}, {0x2029, "PSEP"}, {0x2060, "WJ"},   {0xFEFF, "ZWNBSP"},
 };
 
 std::string named(const std::string& name)
@@ -94,8 +98,8 @@ std::string reference_shown(const std::string& bytes, bool multi_line)
             char hex[8];
             std::snprintf(hex, sizeof hex, "%02X", unsigned(code));
             out += named(hex);
-        } else if (bidi_names.count(code)) {
-            out += named(bidi_names.at(code));
+        } else if (control_names.count(code)) {
+            out += named(control_names.at(code));
         } else {
             out += original;
         }
@@ -113,8 +117,13 @@ std::string reference_typed(const std::string& utf8, bool multi_line)
 
 }  // namespace
 
+// Inputs stay below shown_line_limit (libFuzzer's lengths are shorter), so
+// the cut of long lines is not part of the reference; shown_text_test checks
+// it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (size >= std::size_t(shown_line_limit))
+        return 0;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (const bool multi_line : {false, true}) {
         check(shown_text(bytes.data(), int(bytes.size()), multi_line) == reference_shown(bytes, multi_line));

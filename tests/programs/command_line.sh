@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real binary's --help, --version and unknown options: what goes to which
 # stream and the status. Run without a display in an empty folder, so a
-# program that went on to open its window or scan would say it needs a
-# display and end with status 1 instead.
+# program that went on to open its window or scan would say that no
+# display answers and end with status 1 instead.
 # Usage: command_line.sh NAME BINARY DESKTOP_ENTRY VERSION
 set -uo pipefail
 name=$1
@@ -68,7 +68,7 @@ status=$?
 # Plain arguments are ignored: the program goes on to look for a display.
 case=plain-argument-ignored
 run words.txt
-if [ "$status" != 1 ] || [[ $stderr != "$name: needs a graphical display"* ]]; then
+if [ "$status" != 1 ] || [[ $stderr != "$name: no graphical display answers"* ]]; then
     fail "status $status, stderr \"$stderr\": the argument was not ignored"
 fi
 exit $failed

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory_resource>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -123,6 +125,30 @@ TEST_F(FermedaDialog, StartRoutineOpensShowingPathEmptyLineAndExcerpt)
     delete dlg;
 }
 
+TEST_F(FermedaDialog, APathHoldingLineBreaksShowsOnOneLineBeforeTheEmptyLine)
+{
+    // A name made to look like a path, an empty line and an excerpt.
+    const std::string name = "real.txt\n\nFAKE EXCERPT START";
+    write_file(dir / name, numbered_lines(4000));
+    WorkingDirectory cwd(dir.path());
+    const std::string path = std::filesystem::canonical(dir.path()).string() + "/" + name;
+
+    std::string shown;
+    on_next_modal([&](ModalWindow& w) {
+        shown = w.text(IDC_EXCERPT);
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(theApp.InitInstance(), FALSE);
+    auto* dlg = static_cast<CFermedaDlg*>(main_dlg);
+    const std::string text(dlg->m_text.GetString(), std::size_t(dlg->m_text.GetLength()));
+    // The field holds the path's own bytes; the box shows its breaks as
+    // symbols, so the first line break is the one after the path.
+    EXPECT_EQ(text.substr(0, path.size() + 4), path + "\r\n\r\n");
+    const std::string shown_path = path.substr(0, path.size() - name.size()) + "real.txt\u240A\u240AFAKE EXCERPT START";
+    EXPECT_EQ(shown.substr(0, shown_path.size() + 2), shown_path + "\n\n");
+    delete dlg;
+}
+
 TEST_F(FermedaDialog, OpensEmptyWhenThereIsNothingToShow)
 {
     struct Row {
@@ -155,6 +181,47 @@ TEST_F(FermedaDialog, OpensEmptyWhenTheChosenFileDoesNotOpen)
     std::filesystem::permissions(dir / "locked.txt", std::filesystem::perms::none);
     WorkingDirectory cwd(dir.path());
     expect_opens_empty();
+}
+
+// Refuses every allocation: as the default memory resource, it is where the
+// scan's arenas take their memory from. The windows' font lookups take from
+// it too, until a first dialog and message box have loaded their fonts.
+class NoMemory : public std::pmr::memory_resource {
+    void* do_allocate(std::size_t, std::size_t) override { throw std::bad_alloc(); }
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+TEST_F(FermedaDialog, ScanOutOfMemoryShowsTheMessageInsteadOfAnExcerpt)
+{
+    {
+        TempDir empty;
+        WorkingDirectory cwd(empty.path());
+        expect_opens_empty();
+        on_next_modal([](ModalWindow& box) { box.press_ok(); });
+        AfxMessageBox("fonts loaded");
+    }
+    write_file(dir / "big.txt", numbered_lines(1000));
+    WorkingDirectory cwd(dir.path());
+    NoMemory no_memory;
+    std::pmr::memory_resource* const saved = std::pmr::set_default_resource(&no_memory);
+    CFermedaDlg dlg;
+    main_dlg = &dlg;
+    std::string message = "none shown";
+    std::string shown = "unread";
+    on_next_modal([&](ModalWindow& box) {
+        message = box.message();
+        on_next_modal([&](ModalWindow& w) {
+            shown = w.text(IDC_EXCERPT);
+            w.key(Key::Escape);
+        });
+        box.press_ok();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    std::pmr::set_default_resource(saved);
+    EXPECT_EQ(message, scan_out_of_memory_message);
+    EXPECT_EQ(shown, "");
+    EXPECT_TRUE(dlg.m_text.IsEmpty());
 }
 
 TEST_F(FermedaDialog, EnterInTheBoxAddsALineAndTheEditChangesNothing)

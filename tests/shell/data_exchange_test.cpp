@@ -6,6 +6,7 @@
 
 #include "dialog_driver.h"
 #include "large_allocations_fail.h"
+#include "shown_text.h"
 #include "test_dialogs.h"
 #include "tolvaruna_resources.h"
 
@@ -125,6 +126,36 @@ TEST(DataExchange, TypedTextComesBackAsItsUtf8WithCrLfLines)
         EXPECT_EQ(dlg.m_maxNumber, row.max_number);
         EXPECT_EQ(pending_scripts(), 0);
     }
+}
+
+TEST(DataExchange, ALineTooLongToLayOutShowsCutWhileTheFieldKeepsEveryByte)
+{
+    UsingResources resources(&tolvaruna_resources);
+    DrawerTemplateDialog dlg;
+    // One word of 8 MiB after a short line: far beyond what a box lays out.
+    const std::string word(std::size_t(8) << 20, 'w');
+    const std::string text = "first\r\n" + word;
+    dlg.m_text = cstring_of(text);
+    dlg.on_press = [](DrawerTemplateDialog& d) {
+        EXPECT_TRUE(d.UpdateData(TRUE));
+        d.m_text += " x";
+        d.UpdateData(FALSE);
+    };
+    on_next_modal([&](ModalWindow& w) {
+        const std::string cut = "first\n" + std::string(std::size_t(shown_line_limit), 'w') + "\u2026\u2039";
+        EXPECT_EQ(w.text(IDC_TEXT), cut + std::to_string(word.size() - std::size_t(shown_line_limit)) +
+                                        " more bytes\u203A");
+        EXPECT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(bytes_of(dlg.m_text), text);
+        w.click(IDC_PRESS);
+        w.click(IDC_PRESS);
+        EXPECT_EQ(w.text(IDC_TEXT), cut + std::to_string(word.size() + 4 - std::size_t(shown_line_limit)) +
+                                        " more bytes\u203A");
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(bytes_of(dlg.m_text), text + " x x");
+    EXPECT_EQ(pending_scripts(), 0);
 }
 
 namespace {
