@@ -33,8 +33,11 @@ namespace {
 // reused: the arenas' memory comes back when the last node of all is gone.
 // Each scanning thread fills an arena of its own and counts its nodes
 // itself, so that no two threads share a cache line per node.
+//
+// The arenas start big: each block's bookkeeping sits at its end and makes
+// that page resident, so many small blocks per thread would cost memory.
 struct NodeArena {
-    std::pmr::monotonic_buffer_resource memory;
+    std::pmr::monotonic_buffer_resource memory{256 * 1024};
     long made = 0;  // nodes not yet added to live_nodes
 };
 
@@ -160,13 +163,17 @@ struct Work {
 
 struct Directory;
 
+// What the listing told of a name, kept in front of it in a batch.
+constexpr char known_directory = 'd';
+constexpr char unknown = '?';
+
 // Names of one directory looked up together; its nodes and subdirectories
 // wait in chains of their own until every batch of the directory is done.
 struct Batch : Work {
     explicit Batch(Directory* owner) : Work(true), owner(owner) {}
     Directory* owner;
     Batch* next = nullptr;
-    std::string names;  // each ends with its NUL
+    std::string names;  // each after its kind and before its NUL
     FileNode* first = nullptr;
     FileNode** link = &first;
     Directory* first_sub = nullptr;
@@ -184,10 +191,12 @@ struct Directory : Work {
     int fd = -1;
     FileNode* node;
     Directory* parent;       // the directory it was met in; null for the root
-    // Its subdirectories and links to directories, in listing order.
-    Directory* first_sub = nullptr;
+    union {
+        Batch* first_batch = nullptr;  // while it is being listed
+        // Then its subdirectories and links to directories, in listing order.
+        Directory* first_sub;
+    };
     Directory* next_sub = nullptr;
-    Batch* first_batch = nullptr;  // while it is being listed
     DirectoryKey key{};      // a link's before it is listed: where it leads
     // Subdirectories that will still open through fd; the last closes it.
     std::atomic<int> unopened{0};
@@ -271,6 +280,9 @@ private:
     bool quitting_ = false;
     bool helpers_started_ = false;
     std::vector<std::thread> helpers_;
+    // Entries of a second way to a directory, freed only once folder no
+    // longer points anywhere.
+    std::vector<FileNode*> lost_entries_;
 };
 
 static_assert(std::is_trivially_destructible_v<Directory>, "records are dropped with their arenas");
@@ -283,7 +295,7 @@ Scan::Scan(const char* path, FileNode* root) : path_(path), root_(root)
     // they reopen by their chain of names instead.
     fd_budget_ = int(std::min<rlim_t>(files.rlim_cur / 2, 4096));
     threads_ = scan_sharing.threads ? scan_sharing.threads : usable_cores();
-    record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>());
+    record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
     record_memory = record_arenas_[0].get();
 }
 
@@ -300,6 +312,8 @@ Scan::~Scan()
         close(root_fd_);
     record_memory = nullptr;
     scan_progress.folder.store(nullptr, std::memory_order_relaxed);
+    for (FileNode* entries : lost_entries_)
+        delete entries;
 }
 
 void Scan::out_of_memory()
@@ -344,8 +358,9 @@ void Scan::push(Work* work)
         work->next_work = stack_;
         stack_ = work;
         ++outstanding_;
+        // A batch means a directory big enough to share.
         if (!helpers_started_ && threads_ > 1 &&
-            scan_progress.entries.load(std::memory_order_relaxed) >= scan_sharing.parallel_from)
+            (work->is_batch || scan_progress.entries.load(std::memory_order_relaxed) >= scan_sharing.parallel_from))
             start_helpers();
     }
     changed_.notify_one();
@@ -355,10 +370,11 @@ void Scan::start_helpers()
 {
     helpers_started_ = true;
     try {
-        while (arenas().size() < threads_)
+        // The calling thread fills the shared arena; each helper one of these.
+        while (arenas().size() + 1 < threads_)
             arenas().push_back(std::make_unique<NodeArena>());
-        for (unsigned i = 1; i < threads_; ++i) {
-            record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>());
+        for (unsigned i = 0; i + 1 < threads_; ++i) {
+            record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
             helpers_.emplace_back(&Scan::helpers_work, this, arenas()[i].get(), record_arenas_.back().get());
         }
     } catch (const std::exception&) {
@@ -561,6 +577,9 @@ Work* Scan::list(Directory* directory)
                 *batch_link = batch;
                 batch_link = &batch->next;
             }
+            // A directory the listing names as such needs no look-up: its
+            // own listing opens and identifies it.
+            batch->names += find_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? known_directory : unknown;
             batch->names.append(find_data.cFileName, std::strlen(find_data.cFileName) + 1);
             more = FindNextFileA(listing, &find_data);
             if (!more && errno == ENOMEM)
@@ -603,11 +622,14 @@ void Scan::look_up_names(Batch* batch)
     std::uint64_t entries = 0;
     double bytes = 0;
     WIN32_FIND_DATA find_data;
-    for (const char* name = batch->names.data(); name < batch->names.data() + batch->names.size();
-         name += std::strlen(name) + 1) {
-        const bool found = FindFileDetails(directory->fd, name, &find_data);
+    for (const char* kind = batch->names.data(); kind < batch->names.data() + batch->names.size();
+         kind += std::strlen(kind + 1) + 2) {
+        const char* name = kind + 1;
+        const bool found = *kind == known_directory || FindFileDetails(directory->fd, name, &find_data);
         if (!found && errno == ENOENT)
             continue;  // gone since it was listed
+        if (*kind == known_directory)
+            find_data.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
         FileNode* node = new FileNode(directory->node);
         *batch->link = node;
         batch->link = &node->next;
@@ -649,8 +671,10 @@ Work* Scan::finish_part(Directory* directory)
 Work* Scan::finalize(Directory* directory)
 {
     FileNode** link = &directory->node->child;
+    Batch* batch = directory->first_batch;
+    directory->first_sub = nullptr;
     Directory** sub_link = &directory->first_sub;
-    for (Batch* batch = directory->first_batch; batch;) {
+    while (batch) {
         if (batch->first) {
             *link = batch->first;
             link = batch->link;
@@ -663,7 +687,6 @@ Work* Scan::finalize(Directory* directory)
         delete batch;
         batch = next;
     }
-    directory->first_batch = nullptr;
 
     int subdirectories = 0;
     if (!stopping_.load(std::memory_order_relaxed))
@@ -736,7 +759,7 @@ double Scan::settle(Directory* top)
         Directory* first = find_entered(directory->key);
         if (first->settled) {
             lost += bytes_below(directory->node);
-            delete directory->node->child;
+            lost_entries_.push_back(directory->node->child);
             directory->node->child = nullptr;
             continue;
         }

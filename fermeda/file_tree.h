@@ -72,7 +72,7 @@ struct ScanProgress {
     std::atomic<std::uint64_t> entries{0};  // entries listed so far
     std::atomic<std::uint64_t> bytes{0};    // sizes of the files among them
     // Full path of a directory being listed, or null when no scan runs. It
-    // points into the tree, so read it only while the scan runs.
+    // points into the tree: read it only until scan_directory has returned.
     std::atomic<const char*> folder{nullptr};
     // The last scan ran out of memory: its tree is partial and its total 0.
     std::atomic<bool> out_of_memory{false};

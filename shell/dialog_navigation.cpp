@@ -212,15 +212,10 @@ KeyAction key_action(std::span<const ControlTemplate> controls, bool has_system_
             return {Kind::ToControl};
         return key.repeat ? KeyAction{Kind::Nothing} : KeyAction{Kind::Command, control->id};
     case Name::F10:
-        // Shift+F10 and the Menu key are the keyboard's context menu, which
-        // for a dialog is its system menu, under any window manager.
-        if (key.shift && !key.ctrl && !key.alt)
-            return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
-        return {Kind::ToControl};
     case Name::Menu:
-        if (plain)
-            return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
-        return {Kind::ToControl};
+        if (key.ctrl || key.alt || (key.shift && key.name == Name::Menu))
+            return {Kind::ToControl};
+        return has_system_menu ? KeyAction{Kind::SystemMenu} : KeyAction{Kind::ToControl};
     case Name::Tab: {
         if (key.ctrl || key.alt)
             return {Kind::ToControl};

@@ -40,6 +40,8 @@ struct ControlFace {
 
 // A key as the user pressed it, before anything decides what it does.
 struct KeyPress {
+    // F10 and Menu: the keys that open a window's menu where there is no
+    // Alt+Space (a terminal's).
     enum class Name { Other, Enter, Escape, Space, Tab, Left, Up, Right, Down, F10, Menu };
     Name name = Name::Other;
     // For Other: the character the key stands for, lower case where it has

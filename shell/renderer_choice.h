@@ -54,5 +54,7 @@ std::unique_ptr<Renderer> make_qt_renderer(int argc, char** argv, const char* ap
 // Whether the graphical renderer can draw on a Wayland compositor.
 bool qt_renders_on_wayland();
 
-// The terminal renderer, on the terminal of standard input and output.
+// The terminal renderer, on the terminal of standard input and output; null
+// when the terminal cannot show dialogs, after a line on standard error
+// that says why.
 std::unique_ptr<Renderer> make_terminal_renderer(const char* app_name);

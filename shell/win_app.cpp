@@ -96,11 +96,10 @@ int AfxWinMain(HINSTANCE resources, int argc, char** argv)
         break;
     }
     case RendererChoice::Kind::Terminal:
-        // FIXME: chosen = make_terminal_renderer(app->m_pszAppName) once the
-        // terminal renderer is built in; until then a terminal is no place
-        // to run.
-        std::fprintf(stderr, "%s: no graphical display answers (DISPLAY or WAYLAND_DISPLAY)\n", executable);
-        return 1;
+        chosen = make_terminal_renderer(executable);
+        if (!chosen)
+            return 1;
+        break;
     case RendererChoice::Kind::None:
         std::fprintf(stderr,
                      options.terminal ? "%s: --terminal needs standard input and output to be a terminal\n"

@@ -79,18 +79,20 @@ compare() {
   local name=$1 dir=$2 cold=$3 tool i
   shift 3
   declare -A times=()
-  local nodes="" bytes="" per_node=""
+  local nodes="" bytes="" per_node=()
   [ "$cold" = cold ] || for tool in "$@"; do run_tool "$tool" "$dir" > /dev/null; done
   for i in $(seq "$runs"); do
     for tool in "$@"; do
       [ "$cold" = cold ] && can_drop_caches
       times[$tool]+="$(run_tool "$tool" "$dir") "
       if [ "$tool" = ours ]; then
-        nodes=$(field nodes) bytes=$(field bytes) per_node=$(field bytes_per_node)
+        nodes=$(field nodes) bytes=$(field bytes)
+        per_node+=("$(field bytes_per_node)")
       fi
     done
   done
-  printf '%s (%s): %s nodes, %s bytes, peak memory %s bytes per node (VmHWM)\n' "$name" "$cold" "$nodes" "$bytes" "$per_node"
+  printf '%s (%s): %s nodes, %s bytes, peak memory %s bytes per node (VmHWM, median)\n' "$name" "$cold" "$nodes" \
+    "$bytes" "$(echo "${per_node[*]}" | median)"
   local ours_median
   ours_median=$(echo "${times[ours]}" | median)
   for tool in "$@"; do

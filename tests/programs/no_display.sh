@@ -3,9 +3,8 @@
 # one line saying so to standard error and exits with status 1, never with
 # the toolkit's abort (134). A display that is named but does not answer
 # counts as none.
-# On a terminal, a display that does not answer leaves the terminal; until
-# the program is built with the terminal renderer that ends in one line and
-# status 1 too.
+# On a terminal, a display that does not answer leaves the terminal to the
+# terminal renderer: fermeda_terminal_e2e.sh runs that case in a tmux pane.
 # Usage: no_display.sh NAME BINARY
 set -uo pipefail
 name=$1
@@ -43,11 +42,4 @@ if [ "$status" != 1 ] || [ "$stderr" != "$name: --terminal needs standard input 
     failed=1
 fi
 
-# On a pseudo-terminal, with a display that does not answer.
-shown=$(timeout 10 script -qec "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=$silent $(printf %q "$binary")" /dev/null </dev/null | tr -d '\r')
-status=${PIPESTATUS[0]}
-if [ "$status" != 1 ] || [ "$shown" != "$name: no graphical display answers (DISPLAY or WAYLAND_DISPLAY)" ]; then
-    echo "FAIL (terminal-with-silent-display): status $status, shown \"$shown\"" >&2
-    failed=1
-fi
 exit $failed

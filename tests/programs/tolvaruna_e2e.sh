@@ -8,15 +8,14 @@
 # Usage: tolvaruna_e2e.sh TOLVARUNA_BINARY ARTIFACT_DIR
 set -euo pipefail
 source "$(dirname "$0")/x11_driver.sh"
+source "$(dirname "$0")/word_check.sh"
 run_under_xvfb "$0" "$@"
 binary=$1
 artifacts=$2
 
 fixture=$(mktemp -d)
 trap 'rm -rf "$fixture"' EXIT
-printf 'apple banana, cherry\ndate-plum elderberry\n(fig) apple\n' > "$fixture/words.txt"
-printf 'not offered\n' > "$fixture/other.dat"
-words=" apple banana cherry date-plum elderberry fig "
+make_word_fixture "$fixture"
 
 # Centres of the controls in the template's dialog units (376 x 276).
 click() {
@@ -67,13 +66,7 @@ done
 screenshot "$window" "$artifacts/tolvaruna.png"
 click text
 drawn=$(copy_focused_text)
-count=0
-for word in $drawn; do
-    [[ $words == *" $word "* ]] || fail "\"$word\" is not a word of words.txt (text: $drawn)"
-    count=$((count + 1))
-done
-[ "$count" = 8 ] || fail "8 presses gave $count words: $drawn"
-echo "drawn: $drawn"
+check_drawn_words "$drawn" 8
 
 xdotool key Escape
 expect_exit_zero "$pid"

@@ -87,11 +87,13 @@ TEST(DialogNavigation, WhatEachKeyDoes)
         {"held-space-clicks-once", 0, repeated(Name::Space), {Kind::Nothing}},
         {"held-enter-clicks-again", 0, repeated(Name::Enter), {Kind::Command, 20}},
         {"alt-space-opens-system-menu", 3, key(Name::Space, false, false, true), {Kind::SystemMenu}},
+        {"f10-opens-system-menu", 3, key(Name::F10), {Kind::SystemMenu}},
+        {"shift-f10-opens-system-menu", 0, key(Name::F10, true), {Kind::SystemMenu}},
+        {"menu-key-opens-system-menu", 1, key(Name::Menu), {Kind::SystemMenu}},
+        {"ctrl-f10-goes-to-the-control", 3, key(Name::F10, false, true), {Kind::ToControl}},
         {"shift-f10-in-a-box-opens-system-menu", 1, key(Name::F10, true), {Kind::SystemMenu}},
-        {"shift-f10-on-a-button-opens-system-menu", 0, key(Name::F10, true), {Kind::SystemMenu}},
         {"menu-key-in-a-box-opens-system-menu", 3, key(Name::Menu), {Kind::SystemMenu}},
         {"menu-key-without-focus-opens-system-menu", -1, key(Name::Menu), {Kind::SystemMenu}},
-        {"f10-alone-goes-to-the-control", 3, key(Name::F10), {Kind::ToControl}},
         {"ctrl-shift-f10-goes-to-the-control", 3, key(Name::F10, true, true), {Kind::ToControl}},
         {"tab-follows-template-order", 0, key(Name::Tab), {Kind::Focus, 1, FocusCause::Tab}},
         {"tab-skips-hidden-non-stops-and-labels", 3, key(Name::Tab), {Kind::Focus, 7, FocusCause::Tab}},
@@ -119,6 +121,8 @@ TEST(DialogNavigation, WhatEachKeyDoes)
 TEST(DialogNavigation, WithoutSystemMenuOrDefaultButton)
 {
     EXPECT_EQ(key_action(controls, false, 3, key(Name::Space, false, false, true)), KeyAction{Kind::ToControl});
+    EXPECT_EQ(key_action(controls, false, 3, key(Name::F10)), KeyAction{Kind::ToControl});
+    EXPECT_EQ(key_action(controls, false, 3, key(Name::Menu)), KeyAction{Kind::ToControl});
     EXPECT_EQ(key_action(controls, false, 3, key(Name::F10, true)), KeyAction{Kind::ToControl});
     EXPECT_EQ(key_action(controls, false, 0, key(Name::Menu)), KeyAction{Kind::ToControl});
     // Without a BS_DEFPUSHBUTTON Enter is IDOK.
