@@ -8,6 +8,7 @@
 #include "cell_text.h"
 #include "edit_model.h"
 #include "file_dialog_request.h"
+#include "file_name_rules.h"
 #include "shown_text.h"
 
 namespace {
@@ -378,10 +379,7 @@ private:
             enter_directory(path);
             return false;
         }
-        // A name without an extension gets the default one, unless a file
-        // has that very name.
-        if (!request_.default_extension.empty() && !fs::path(name).has_extension() && !fs::exists(path, error))
-            path += "." + request_.default_extension;
+        path = file_for_typed_name(path, request_.default_extension);
         if (request_.file_must_exist && !fs::exists(path, error)) {
             note_ = shown_name(name) + ": no such file. Check the name.";
             focus_ = Part::Name;
