@@ -54,6 +54,7 @@ void EditModel::delete_selection()
     line_ = 0;
     offset_ = 0;
     selected_ = false;
+    widest_ = 0;
     changed();
 }
 
@@ -135,7 +136,14 @@ void EditModel::erase_forward()
 void EditModel::changed()
 {
     ++changes_;
-    widest_ = -1;
+    // Only the cursor's line changed, or it and the one before split or
+    // joined: measuring them keeps a key's cost to its line. A line that got
+    // shorter leaves the widest as it was until the text is set again.
+    if (widest_ >= 0) {
+        widest_ = std::max(widest_, text_width(lines_[std::size_t(line_)], utf8_));
+        if (line_ > 0)
+            widest_ = std::max(widest_, text_width(lines_[std::size_t(line_ - 1)], utf8_));
+    }
     std::size_t at = 0;
     modified_ = false;
     for (std::size_t i = 0; i < lines_.size() && !modified_; ++i) {
