@@ -185,11 +185,6 @@ Terminal::~Terminal()
     terminal_fd = -1;
 }
 
-int Terminal::rows() const
-{
-    return LINES;
-}
-
 int Terminal::columns() const
 {
     return COLS;
