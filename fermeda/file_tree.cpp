@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <linux/magic.h>
+#include <malloc.h>
 #include <memory>
 #include <memory_resource>
 #include <mutex>
@@ -19,13 +20,12 @@
 #include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
-#include <unordered_map>
-#include <unordered_set>
+#include <type_traits>
 #include <vector>
 
 char current_dir[PATH_BUFFER_SIZE];
 ScanProgress scan_progress;
-ScanSharing scan_sharing{0, 4096, 512};
+ScanSharing scan_sharing{0, 2000, 512};
 
 namespace {
 
@@ -33,8 +33,11 @@ namespace {
 // reused: the arenas' memory comes back when the last node of all is gone.
 // Each scanning thread fills an arena of its own and counts its nodes
 // itself, so that no two threads share a cache line per node.
+//
+// The arenas start big: each block's bookkeeping sits at its end and makes
+// that page resident, so many small blocks per thread would cost memory.
 struct NodeArena {
-    std::pmr::monotonic_buffer_resource memory;
+    std::pmr::monotonic_buffer_resource memory{256 * 1024};
     long made = 0;  // nodes not yet added to live_nodes
 };
 
@@ -77,12 +80,18 @@ CString entries_directory(const FileNode* directory)
 }
 
 // Opens directory by its names below top, starting from base_fd (top's own
-// descriptor, left open). Links on the way are followed.
+// descriptor, left open). Links on the way are followed. Fails with ENOMEM,
+// never throws, when there is no memory for the chain of names.
 int open_below(int base_fd, const FileNode* top, const FileNode* directory)
 {
     std::vector<const char*> names;
-    for (const FileNode* node = directory; node && node != top; node = node->parent)
-        names.push_back(node->name);
+    try {
+        for (const FileNode* node = directory; node && node != top; node = node->parent)
+            names.push_back(node->name);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return -1;
+    }
     int fd = openat(base_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (auto name = names.rbegin(); fd >= 0 && name != names.rend(); ++name) {
         const int below = openat(fd, *name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -154,46 +163,46 @@ struct Work {
 
 struct Directory;
 
-// A subdirectory to settle, in listing order: one the scan lists, or a link
-// to a directory (directory null; target is where it leads).
-struct Special {
-    FileNode* node;
-    Directory* directory;
-    DirectoryKey target;
-};
+// What the listing told of a name, kept in front of it in a batch.
+constexpr char known_directory = 'd';
+constexpr char unknown = '?';
 
-// Names of one directory looked up together; its nodes wait in a chain of
-// their own until every batch of the directory is done.
+// Names of one directory looked up together; its nodes and subdirectories
+// wait in chains of their own until every batch of the directory is done.
 struct Batch : Work {
-    Batch(Directory* owner) : Work(true), owner(owner) {}
+    explicit Batch(Directory* owner) : Work(true), owner(owner) {}
     Directory* owner;
     Batch* next = nullptr;
-    std::string names;  // each ends with its NUL
+    std::string names;  // each after its kind and before its NUL
     FileNode* first = nullptr;
     FileNode** link = &first;
-    double files = 0;
-    std::vector<Special> specials;
+    Directory* first_sub = nullptr;
+    Directory** sub_link = &first_sub;
 };
 
+// A directory the scan met: listed, or to be settled as a link to one. Kept
+// small and in per-thread arenas, since a tree has one per directory; the
+// flags and fd come first to fill the padding of Work.
 struct Directory : Work {
-    Directory(FileNode* node, Directory* parent) : Work(false), node(node), parent(parent) {}
-    FileNode* node;
-    Directory* parent;  // where it was listed; null where an expansion starts
-    Directory* next_made = nullptr;  // every record of the scan, for the end
+    Directory(FileNode* node, Directory* parent, bool link) : Work(false), link(link), node(node), parent(parent) {}
+    bool link;               // reached through a link: starts an expansion
+    bool listed = false;     // entered: its entries hang under node
+    bool settled = false;    // for the first record of a key: it is placed
     int fd = -1;
+    FileNode* node;
+    Directory* parent;       // the directory it was met in; null for the root
+    union {
+        Batch* first_batch = nullptr;  // while it is being listed
+        // Then its subdirectories and links to directories, in listing order.
+        Directory* first_sub;
+    };
+    Directory* next_sub = nullptr;
+    DirectoryKey key{};      // a link's before it is listed: where it leads
     // Subdirectories that will still open through fd; the last closes it.
     std::atomic<int> unopened{0};
     // Batches being looked up, and one while the names are read.
     std::atomic<int> unfinished{0};
-    DirectoryKey key{};
-    bool listed = false;  // entered: its entries hang under node
-    double files = 0;     // sizes of the files directly inside
-    CString entries_path;  // only for the scan's own root (node->path else)
-    std::vector<Special> specials;
-    Batch* first_batch = nullptr;
-    Batch* last_batch = nullptr;
-
-    const CString& path() const { return node->parent || entries_path.IsEmpty() ? node->path : entries_path; }
+    int expansion = 0;       // the expansion that listed it
 };
 
 unsigned usable_cores()
@@ -203,6 +212,8 @@ unsigned usable_cores()
         return 1;
     return unsigned(CPU_COUNT(&cores));
 }
+
+thread_local std::pmr::memory_resource* record_memory = nullptr;
 
 // One call of scan_directory. The tree is built in expansions: the first
 // lists everything below the root without following links; then, walking
@@ -218,7 +229,14 @@ public:
     double run();
 
 private:
-    Directory* make_directory(FileNode* node, Directory* parent);
+    // The directories entered, by key: open addressing, a lock per shard.
+    struct Shard {
+        std::mutex mutex;
+        std::vector<Directory*> slots;  // null where free
+        std::size_t used = 0;
+    };
+
+    Directory* make_directory(FileNode* node, Directory* parent, bool link);
     void expand(Directory* start);
     void push(Work* work);
     void run_chain(Work* work);
@@ -230,9 +248,10 @@ private:
     int open_listed(Directory* directory);
     void release(Directory* directory);
     bool may_enter(Directory* directory, int fd);
+    Shard& shard_of(const DirectoryKey& key);
+    Directory* find_entered(const DirectoryKey& key);
     double settle(Directory* top);
-    void prune(Directory* directory);
-    void helpers_work(NodeArena* arena);
+    void helpers_work(NodeArena* arena, std::pmr::memory_resource* records);
     void start_helpers();
     void out_of_memory();
 
@@ -240,18 +259,17 @@ private:
     FileNode* root_;
     int root_fd_ = -1;
     dev_t root_device_ = 0;
+    CString root_path_;  // where the root's entries lie
     int expansion_ = 0;
+    // Sizes of the files in every directory listed, subtrees lost to a
+    // second way to their directory included.
+    std::atomic<double> listed_bytes_{0};
     std::atomic<bool> stopping_{false};
-    std::atomic<Directory*> made_{nullptr};
     std::atomic<int> held_fds_{0};
     int fd_budget_;
     unsigned threads_;
+    std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> record_arenas_;
 
-    // Which expansion entered each directory; sharded so threads rarely meet.
-    struct Shard {
-        std::mutex mutex;
-        std::unordered_map<DirectoryKey, int, KeyHash> entered;
-    };
     static constexpr int shard_count = 64;
     Shard shards_[shard_count];
 
@@ -262,7 +280,12 @@ private:
     bool quitting_ = false;
     bool helpers_started_ = false;
     std::vector<std::thread> helpers_;
+    // Entries of a second way to a directory, freed only once folder no
+    // longer points anywhere.
+    std::vector<FileNode*> lost_entries_;
 };
+
+static_assert(std::is_trivially_destructible_v<Directory>, "records are dropped with their arenas");
 
 Scan::Scan(const char* path, FileNode* root) : path_(path), root_(root)
 {
@@ -272,6 +295,8 @@ Scan::Scan(const char* path, FileNode* root) : path_(path), root_(root)
     // they reopen by their chain of names instead.
     fd_budget_ = int(std::min<rlim_t>(files.rlim_cur / 2, 4096));
     threads_ = scan_sharing.threads ? scan_sharing.threads : usable_cores();
+    record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
+    record_memory = record_arenas_[0].get();
 }
 
 Scan::~Scan()
@@ -283,16 +308,12 @@ Scan::~Scan()
     changed_.notify_all();
     for (std::thread& helper : helpers_)
         helper.join();
-    for (Directory* directory = made_.load(); directory;) {
-        Directory* next = directory->next_made;
-        if (directory->fd >= 0)
-            close(directory->fd);
-        delete directory;
-        directory = next;
-    }
     if (root_fd_ >= 0)
         close(root_fd_);
+    record_memory = nullptr;
     scan_progress.folder.store(nullptr, std::memory_order_relaxed);
+    for (FileNode* entries : lost_entries_)
+        delete entries;
 }
 
 void Scan::out_of_memory()
@@ -301,14 +322,10 @@ void Scan::out_of_memory()
     scan_progress.out_of_memory.store(true, std::memory_order_relaxed);
 }
 
-Directory* Scan::make_directory(FileNode* node, Directory* parent)
+Directory* Scan::make_directory(FileNode* node, Directory* parent, bool link)
 {
-    auto* directory = new Directory(node, parent);
-    directory->next_made = made_.load(std::memory_order_relaxed);
-    while (!made_.compare_exchange_weak(directory->next_made, directory, std::memory_order_release,
-                                        std::memory_order_relaxed)) {
-    }
-    return directory;
+    void* block = record_memory->allocate(sizeof(Directory), alignof(Directory));
+    return new (block) Directory(node, parent, link);
 }
 
 double Scan::run()
@@ -322,9 +339,8 @@ double Scan::run()
     }
     root_device_ = self.st_dev;
     try {
-        Directory* top = make_directory(root_, nullptr);
-        if (!root_->parent)
-            top->entries_path = entries_directory(root_);
+        root_path_ = entries_directory(root_);
+        Directory* top = make_directory(root_, nullptr, false);
         expand(top);
         const double total = settle(top);
         if (!stopping_.load())
@@ -342,8 +358,9 @@ void Scan::push(Work* work)
         work->next_work = stack_;
         stack_ = work;
         ++outstanding_;
+        // A batch means a directory big enough to share.
         if (!helpers_started_ && threads_ > 1 &&
-            scan_progress.entries.load(std::memory_order_relaxed) >= scan_sharing.parallel_from)
+            (work->is_batch || scan_progress.entries.load(std::memory_order_relaxed) >= scan_sharing.parallel_from))
             start_helpers();
     }
     changed_.notify_one();
@@ -352,19 +369,23 @@ void Scan::push(Work* work)
 void Scan::start_helpers()
 {
     helpers_started_ = true;
-    while (arenas().size() < threads_)
-        arenas().push_back(std::make_unique<NodeArena>());
     try {
-        for (unsigned i = 1; i < threads_; ++i)
-            helpers_.emplace_back(&Scan::helpers_work, this, arenas()[i].get());
+        // The calling thread fills the shared arena; each helper one of these.
+        while (arenas().size() + 1 < threads_)
+            arenas().push_back(std::make_unique<NodeArena>());
+        for (unsigned i = 0; i + 1 < threads_; ++i) {
+            record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
+            helpers_.emplace_back(&Scan::helpers_work, this, arenas()[i].get(), record_arenas_.back().get());
+        }
     } catch (const std::exception&) {
         // Fewer helpers only take longer.
     }
 }
 
-void Scan::helpers_work(NodeArena* arena)
+void Scan::helpers_work(NodeArena* arena, std::pmr::memory_resource* records)
 {
     own_arena = arena;
+    record_memory = records;
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stack_ || quitting_; });
@@ -381,6 +402,7 @@ void Scan::helpers_work(NodeArena* arena)
     live_nodes.fetch_add(arena->made, std::memory_order_relaxed);
     arena->made = 0;
     own_arena = nullptr;
+    record_memory = nullptr;
 }
 
 // The calling thread works along until nothing of the expansion is left.
@@ -407,19 +429,12 @@ void Scan::expand(Directory* start)
 void Scan::run_chain(Work* work)
 {
     while (work) {
-        try {
-            if (work->is_batch) {
-                auto* batch = static_cast<Batch*>(work);
-                look_up(batch);
-                work = finish_part(batch->owner);
-            } else {
-                work = list(static_cast<Directory*>(work));
-            }
-        } catch (const std::bad_alloc&) {
-            // The step that failed left its nodes linked; what is still
-            // pending winds down without listing.
-            out_of_memory();
-            work = nullptr;
+        if (work->is_batch) {
+            auto* batch = static_cast<Batch*>(work);
+            look_up(batch);
+            work = finish_part(batch->owner);
+        } else {
+            work = list(static_cast<Directory*>(work));
         }
     }
 }
@@ -427,9 +442,7 @@ void Scan::run_chain(Work* work)
 int Scan::open_listed(Directory* directory)
 {
     Directory* parent = directory->parent;
-    if (!parent)
-        return open_below(root_fd_, root_, directory->node);
-    if (parent->fd < 0)
+    if (!parent || directory->link || parent->fd < 0)
         return open_below(root_fd_, root_, directory->node);
     // Not through a link that took the entry's place since it was looked at.
     const int fd = openat(parent->fd, directory->node->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -448,21 +461,62 @@ void Scan::release(Directory* directory)
     }
 }
 
+Scan::Shard& Scan::shard_of(const DirectoryKey& key)
+{
+    return shards_[KeyHash{}(key) % shard_count];
+}
+
+// Without the shard's lock: only while no expansion runs.
+Directory* Scan::find_entered(const DirectoryKey& key)
+{
+    const Shard& shard = shard_of(key);
+    if (shard.slots.empty())
+        return nullptr;
+    const std::size_t mask = shard.slots.size() - 1;
+    for (std::size_t slot = KeyHash{}(key) / shard_count & mask;; slot = (slot + 1) & mask) {
+        Directory* held = shard.slots[slot];
+        if (!held || held->key == key)
+            return held;
+    }
+}
+
 bool Scan::may_enter(Directory* directory, int fd)
 {
-    const dev_t above = directory->parent ? directory->parent->key.device : root_device_;
+    const dev_t above = directory->parent && !directory->link ? directory->parent->key.device : root_device_;
     if (directory->key.device != above && directory->key.device != root_device_ &&
         is_kernel_file_system(fd, directory->key.device))
         return false;
-    Shard& shard = shards_[KeyHash{}(directory->key) % shard_count];
+    directory->expansion = expansion_;
+    Shard& shard = shard_of(directory->key);
+    Directory* first = nullptr;
     {
         std::lock_guard lock(shard.mutex);
-        const auto [place, inserted] = shard.entered.try_emplace(directory->key, expansion_);
-        if (inserted)
+        if (4 * (shard.used + 1) > 3 * shard.slots.size()) {
+            std::vector<Directory*> grown(std::max<std::size_t>(16, 2 * shard.slots.size()));
+            const std::size_t mask = grown.size() - 1;
+            for (Directory* held : shard.slots) {
+                if (!held)
+                    continue;
+                std::size_t slot = KeyHash{}(held->key) / shard_count & mask;
+                while (grown[slot])
+                    slot = (slot + 1) & mask;
+                grown[slot] = held;
+            }
+            shard.slots.swap(grown);
+        }
+        const std::size_t mask = shard.slots.size() - 1;
+        std::size_t slot = KeyHash{}(directory->key) / shard_count & mask;
+        while (shard.slots[slot] && !(shard.slots[slot]->key == directory->key))
+            slot = (slot + 1) & mask;
+        first = shard.slots[slot];
+        if (!first) {
+            shard.slots[slot] = directory;
+            ++shard.used;
             return true;
-        if (place->second != expansion_)
-            return false;
+        }
     }
+    if (first->expansion != expansion_)
+        return false;
     // A second way to one directory in this expansion (a bind mount): the
     // settling walk keeps the first; only a way back up would never end.
     for (const Directory* up = directory->parent; up; up = up->parent)
@@ -474,7 +528,7 @@ bool Scan::may_enter(Directory* directory, int fd)
 Work* Scan::list(Directory* directory)
 {
     if (stopping_.load(std::memory_order_relaxed)) {
-        if (directory->parent && directory->parent->fd >= 0)
+        if (directory->parent && !directory->link && directory->parent->fd >= 0)
             release(directory->parent);
         return nullptr;
     }
@@ -503,7 +557,8 @@ Work* Scan::list(Directory* directory)
     held_fds_.fetch_add(1, std::memory_order_relaxed);
     directory->listed = true;
     directory->unfinished.store(1, std::memory_order_relaxed);
-    scan_progress.folder.store(directory->path().GetString(), std::memory_order_relaxed);
+    scan_progress.folder.store(directory->parent ? directory->node->path.GetString() : root_path_.GetString(),
+                               std::memory_order_relaxed);
 
     // Names are read here while full batches are looked up elsewhere; the
     // last batch is this thread's own.
@@ -513,14 +568,18 @@ Work* Scan::list(Directory* directory)
     if (!more && errno == ENOMEM)
         out_of_memory();
     Batch* batch = nullptr;
+    Batch** batch_link = &directory->first_batch;
     try {
         unsigned count = 0;
         while (more) {
             if (!batch) {
                 batch = new Batch(directory);
-                (directory->last_batch ? directory->last_batch->next : directory->first_batch) = batch;
-                directory->last_batch = batch;
+                *batch_link = batch;
+                batch_link = &batch->next;
             }
+            // A directory the listing names as such needs no look-up: its
+            // own listing opens and identifies it.
+            batch->names += find_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? known_directory : unknown;
             batch->names.append(find_data.cFileName, std::strlen(find_data.cFileName) + 1);
             more = FindNextFileA(listing, &find_data);
             if (!more && errno == ENOMEM)
@@ -558,16 +617,19 @@ void Scan::look_up(Batch* batch)
 void Scan::look_up_names(Batch* batch)
 {
     Directory* directory = batch->owner;
-    const CString& dir_path = directory->path();
+    const CString& dir_path = directory->parent ? directory->node->path : root_path_;
     const auto dir_length = std::size_t(dir_path.GetLength());
     std::uint64_t entries = 0;
-    std::uint64_t bytes = 0;
+    double bytes = 0;
     WIN32_FIND_DATA find_data;
-    for (const char* name = batch->names.data(); name < batch->names.data() + batch->names.size();
-         name += std::strlen(name) + 1) {
-        const bool found = FindFileDetails(directory->fd, name, &find_data);
+    for (const char* kind = batch->names.data(); kind < batch->names.data() + batch->names.size();
+         kind += std::strlen(kind + 1) + 2) {
+        const char* name = kind + 1;
+        const bool found = *kind == known_directory || FindFileDetails(directory->fd, name, &find_data);
         if (!found && errno == ENOENT)
             continue;  // gone since it was listed
+        if (*kind == known_directory)
+            find_data.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
         FileNode* node = new FileNode(directory->node);
         *batch->link = node;
         batch->link = &node->next;
@@ -579,18 +641,21 @@ void Scan::look_up_names(Batch* batch)
         if (!found)
             continue;
         if (find_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (find_data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                batch->specials.push_back({node, nullptr, {find_data.device, find_data.inode}});
-            else
-                batch->specials.push_back({node, make_directory(node, directory), {}});
+            const bool link = find_data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+            Directory* sub = make_directory(node, directory, link);
+            if (link)
+                sub->key = {find_data.device, find_data.inode};
+            *batch->sub_link = sub;
+            batch->sub_link = &sub->next_sub;
         } else {
             node->size = find_data.nFileSizeLow + find_data.nFileSizeHigh * 4294967296.0;
-            batch->files += node->size;
-            bytes += std::uint64_t(node->size);
+            bytes += node->size;
         }
     }
+    // Whole numbers below 2^53 add exactly in any order.
+    listed_bytes_.fetch_add(bytes, std::memory_order_relaxed);
     scan_progress.entries.fetch_add(entries, std::memory_order_relaxed);
-    scan_progress.bytes.fetch_add(bytes, std::memory_order_relaxed);
+    scan_progress.bytes.fetch_add(std::uint64_t(bytes), std::memory_order_relaxed);
 }
 
 Work* Scan::finish_part(Directory* directory)
@@ -600,36 +665,33 @@ Work* Scan::finish_part(Directory* directory)
     return finalize(directory);
 }
 
-// The last batch of a directory done: its chain is put together in listing
-// order, and its subdirectories go to work, the first on this thread.
+// The last batch of a directory done: its chains are put together in
+// listing order, and its subdirectories go to work, the first on this
+// thread.
 Work* Scan::finalize(Directory* directory)
 {
     FileNode** link = &directory->node->child;
-    bool merged = true;
-    for (Batch* batch = directory->first_batch; batch;) {
+    Batch* batch = directory->first_batch;
+    directory->first_sub = nullptr;
+    Directory** sub_link = &directory->first_sub;
+    while (batch) {
         if (batch->first) {
             *link = batch->first;
             link = batch->link;
         }
-        directory->files += batch->files;
-        try {
-            directory->specials.insert(directory->specials.end(), batch->specials.begin(), batch->specials.end());
-        } catch (const std::bad_alloc&) {
-            merged = false;
+        if (batch->first_sub) {
+            *sub_link = batch->first_sub;
+            sub_link = batch->sub_link;
         }
         Batch* next = batch->next;
         delete batch;
         batch = next;
     }
-    directory->first_batch = directory->last_batch = nullptr;
-    if (!merged)
-        out_of_memory();
 
     int subdirectories = 0;
-    for (const Special& special : directory->specials)
-        subdirectories += special.directory != nullptr;
-    if (stopping_.load(std::memory_order_relaxed))
-        subdirectories = 0;
+    if (!stopping_.load(std::memory_order_relaxed))
+        for (const Directory* sub = directory->first_sub; sub; sub = sub->next_sub)
+            subdirectories += !sub->link;
     if (subdirectories > 0 && held_fds_.load(std::memory_order_relaxed) <= fd_budget_) {
         directory->unopened.store(subdirectories, std::memory_order_relaxed);
     } else {
@@ -639,15 +701,34 @@ Work* Scan::finalize(Directory* directory)
     }
     if (subdirectories == 0)
         return nullptr;
-    Work* own = nullptr;
-    for (auto special = directory->specials.rbegin(); special != directory->specials.rend(); ++special) {
-        if (!special->directory)
+    Directory* own = nullptr;
+    for (Directory* sub = directory->first_sub; sub; sub = sub->next_sub) {
+        if (sub->link)
             continue;
         if (own)
-            push(own);
-        own = special->directory;
+            push(sub);
+        else
+            own = sub;
     }
     return own;
+}
+
+// The sizes of the files below directory, all of which a second way to it
+// takes away from the total.
+double bytes_below(const FileNode* directory)
+{
+    double bytes = 0;
+    std::vector<const FileNode*> pending{directory->child};
+    while (!pending.empty()) {
+        const FileNode* node = pending.back();
+        pending.pop_back();
+        for (; node; node = node->next) {
+            bytes += node->size;
+            if (node->child)
+                pending.push_back(node->child);
+        }
+    }
+    return bytes;
 }
 
 // Walks the expansions' result in depth-first listing order: the first way
@@ -655,48 +736,37 @@ Work* Scan::finalize(Directory* directory)
 // them, and a link to a directory no expansion entered brings it in.
 double Scan::settle(Directory* top)
 {
-    std::unordered_set<DirectoryKey, KeyHash> settled;
     if (!top->listed)
         return 0;
-    settled.insert(top->key);
-    double total = top->files;
-    struct Place {
-        Directory* directory;
-        std::size_t next;
-    };
-    std::vector<Place> stack{{top, 0}};
+    top->settled = true;
+    double lost = 0;
+    std::vector<Directory*> stack{top->first_sub};
     while (!stack.empty() && !stopping_.load(std::memory_order_relaxed)) {
-        Place& place = stack.back();
-        if (place.next == place.directory->specials.size()) {
+        Directory* directory = stack.back();
+        if (!directory) {
             stack.pop_back();
             continue;
         }
-        const Special special = place.directory->specials[place.next++];
-        Directory* directory = special.directory;
-        if (!directory) {
-            const Shard& shard = shards_[KeyHash{}(special.target) % shard_count];
-            if (shard.entered.count(special.target))
+        stack.back() = directory->next_sub;
+        if (directory->link) {
+            if (find_entered(directory->key))
                 continue;
-            directory = make_directory(special.node, nullptr);
             ++expansion_;
             expand(directory);
         }
         if (!directory->listed)
             continue;
-        if (!settled.insert(directory->key).second) {
-            prune(directory);
+        Directory* first = find_entered(directory->key);
+        if (first->settled) {
+            lost += bytes_below(directory->node);
+            lost_entries_.push_back(directory->node->child);
+            directory->node->child = nullptr;
             continue;
         }
-        total += directory->files;
-        stack.push_back({directory, 0});
+        first->settled = true;
+        stack.push_back(directory->first_sub);
     }
-    return total;
-}
-
-void Scan::prune(Directory* directory)
-{
-    delete directory->node->child;
-    directory->node->child = nullptr;
+    return listed_bytes_.load() - lost;
 }
 
 }  // namespace
@@ -748,6 +818,9 @@ void FileNode::operator delete(void*, std::size_t) noexcept
         shared_arena().memory.release();
         for (const auto& arena : arenas())
             arena->memory.release();
+        // The heap keeps freed pages that lie between live blocks; a big
+        // tree's would stay with the process for the life of its window.
+        malloc_trim(0);
     }
 }
 
@@ -769,7 +842,12 @@ int open_entries_directory(const FileNode* directory)
     const FileNode* root = directory;
     while (root->parent)
         root = root->parent;
-    const int root_fd = open(entries_directory(root), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int root_fd = -1;
+    try {
+        root_fd = open(entries_directory(root), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+    }
     if (root_fd < 0)
         return -1;
     const int fd = open_below(root_fd, root, directory);

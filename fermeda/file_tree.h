@@ -72,7 +72,7 @@ struct ScanProgress {
     std::atomic<std::uint64_t> entries{0};  // entries listed so far
     std::atomic<std::uint64_t> bytes{0};    // sizes of the files among them
     // Full path of a directory being listed, or null when no scan runs. It
-    // points into the tree, so read it only while the scan runs.
+    // points into the tree: read it only until scan_directory has returned.
     std::atomic<const char*> folder{nullptr};
     // The last scan ran out of memory: its tree is partial and its total 0.
     std::atomic<bool> out_of_memory{false};
@@ -92,5 +92,5 @@ extern ScanSharing scan_sharing;
 // working directory), by the chain of names from current_dir down, each
 // opened relative to the one above, so that any depth works and links are
 // followed as the scan followed them. Returns a descriptor the caller
-// closes, or -1 with errno set.
+// closes, or -1 with errno set (ENOMEM when memory ran out; it never throws).
 int open_entries_directory(const FileNode* directory);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "accessible_names.h"
 #include "shown_text.h"
 #include "window_constants.h"
 
@@ -141,9 +142,11 @@ int mnemonic_target(std::span<const ControlTemplate> controls, int label)
 std::vector<ControlFace> control_faces(std::span<const ControlTemplate> controls)
 {
     std::vector<ControlFace> faces;
+    std::vector<std::string> names = accessible_names(controls);
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const ControlTemplate& control = controls[i];
         ControlFace face{&control, control_kind(control), {}};
+        face.accessible_name = std::move(names[i]);
         const std::string text = control.text ? control.text : "";
         switch (face.kind) {
         case ControlKind::LineEdit:

@@ -71,8 +71,9 @@ struct KeyAction {
 // focused button, else the default command. Space: a click on a focused
 // button, once however long it is held. Escape: IDCANCEL. Alt+Space: the
 // system menu, when the window has one; so do F10, Shift+F10 and the Menu
-// key. Tab and Shift+Tab: the next and previous tab stop. Arrows on a button:
-// the other controls of its group. Alt+letter: a label's mnemonic focuses its
-// target, a button's clicks it. Keys with other modifiers go to the control.
+// key, with the focus anywhere. Tab and Shift+Tab: the next and previous
+// tab stop. Arrows on a button: the other controls of its group. Alt+letter:
+// a label's mnemonic focuses its target, a button's clicks it. Keys with
+// other modifiers go to the control.
 KeyAction key_action(std::span<const ControlTemplate> controls, bool has_system_menu, int focused,
                      const KeyPress& key);

@@ -171,11 +171,18 @@ void OpenDialog::context_click(int x, int y)
         open_system_menu(std::pair{x, y});
 }
 
-void OpenDialog::open_system_menu(std::optional<std::pair<int, int>> at)
+std::vector<MenuEntry> OpenDialog::system_menu_entries()
 {
+    if (!has_system_menu())
+        return {};
     std::vector<MenuEntry> entries{{false, SC_MINIMIZE, "Minimize"}, {false, SC_CLOSE, "Close"}};
     entries.insert(entries.end(), appended_menu_.begin(), appended_menu_.end());
+    return entries;
+}
+
+void OpenDialog::open_system_menu(std::optional<std::pair<int, int>> at)
+{
     // The command is sent once the menu is gone, as the original does.
-    if (const std::optional<UINT> chosen = peer_->run_system_menu(entries, at))
+    if (const std::optional<UINT> chosen = peer_->run_system_menu(system_menu_entries(), at))
         send(WM_SYSCOMMAND, *chosen);
 }

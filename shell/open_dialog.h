@@ -53,6 +53,7 @@ public:
     void text_edited(int control) override;
     void text_restored(int control) override;
     void context_click(int x, int y) override;
+    std::vector<MenuEntry> system_menu_entries() override;
 
 private:
     struct Held {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "handles.h"
+#include "progress_window.h"
 #include "resources.h"
 
 // What a control of the template is to a renderer.
@@ -33,6 +34,8 @@ struct ControlFace {
     // A label's mnemonic moves the focus to this control (an index into the
     // faces), else -1.
     int mnemonic_target = -1;
+    // What screen readers call it (accessible_names.h); empty: nothing.
+    std::string accessible_name;
 };
 
 // A key as the user pressed it, before anything decides what it does.
@@ -80,6 +83,10 @@ public:
     // A right click on the window outside any control, at x, y of the client
     // area.
     virtual void context_click(int x, int y) = 0;
+    // The system menu's entries as they stand, none when the window has no
+    // system menu. A box's own context menu ends with them; choosing one of
+    // them there sends WM_SYSCOMMAND with its command, once the menu is gone.
+    virtual std::vector<MenuEntry> system_menu_entries() = 0;
 
 protected:
     ~WindowEvents() = default;
@@ -170,7 +177,14 @@ public:
     virtual void message_box(const char* caption, const char* text, WindowPeer* owner) = 0;
     // Modal file-open dialog: the chosen path, or nothing when cancelled.
     virtual std::optional<std::string> open_file(const OpenFileRequest& request, WindowPeer* owner) = 0;
+    // A progress window over no owner, shown at once.
+    virtual std::unique_ptr<ProgressPeer> open_progress(const char* caption, const ProgressLines& lines) = 0;
 };
+
+// Ends the process at once with status, whatever other threads are doing:
+// the renderer of the current session is shut down first (so a screen or a
+// terminal is left as it was found); nothing else is run down.
+[[noreturn]] void end_process(int status);
 
 // The renderer for as long as it lives. The framework starts one in
 // AfxWinMain, tests start one in their main. A session started inside
@@ -183,8 +197,11 @@ public:
     RendererSession& operator=(const RendererSession&) = delete;
 
 private:
+    friend void end_process(int status);
+
     std::unique_ptr<Renderer> renderer_;
     Renderer* previous_;
+    RendererSession* previous_session_;
 };
 
 // The renderer of the current session. Using it without one is a fault of

@@ -114,8 +114,10 @@ void CTolvarunaDlg::OnSelectWordFile()
     }
     UpdateData(TRUE);
     UpdateData(FALSE);
-    // The words read before memory ran out stay and can be drawn.
-    if (!load_word_file(file))
-        AfxMessageBox("Out of memory: only part of \"" + path + "\" was loaded.");
+    // The words read before memory ran out stay and can be drawn, so the
+    // load still ends in word mode.
+    const bool complete = load_word_file(file);
     OnWordMode();
+    if (!complete)
+        AfxMessageBox("Out of memory: only part of \"" + path + "\" was loaded.");
 }

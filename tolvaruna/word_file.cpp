@@ -3,6 +3,8 @@
 #include "word_set.h"
 #include "workers.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -11,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -447,20 +449,70 @@ void ready_word_table()
     }
 }
 
-// Makes room to read one more piece after the kept bytes. False when memory
-// runs out; the buffer then still holds the kept bytes.
-bool make_room(char*& buffer, std::size_t& capacity, std::size_t kept)
-{
-    if (capacity - kept >= WORD_FILE_PIECE + 1)
+// What one read goes into: the bytes carried over from the read before, then
+// room for one more piece and the NUL after it.
+struct ReadBuffer {
+    ReadBuffer() = default;
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    ~ReadBuffer() { std::free(data); }
+
+    // False when memory runs out; the kept bytes are still there.
+    bool make_room(std::size_t kept)
+    {
+        if (capacity >= kept + WORD_FILE_PIECE + 1)
+            return true;
+        const std::size_t grown = std::max(capacity * 2, kept + WORD_FILE_PIECE + 1);
+        char* moved = static_cast<char*>(std::realloc(data, grown));
+        if (!moved)
+            return false;
+        data = moved;
+        capacity = grown;
         return true;
-    const std::size_t grown = std::max(capacity * 2, kept + WORD_FILE_PIECE + 1);
-    char* moved = static_cast<char*>(std::realloc(buffer, grown));
-    if (!moved)
-        return false;
-    buffer = moved;
-    capacity = grown;
-    return true;
-}
+    }
+
+    char* data = nullptr;
+    std::size_t capacity = 0;
+};
+
+// One piece read on a thread of its own, so that it comes in while the piece
+// before it is split; read at once when no thread can be started.
+class ReadAhead {
+public:
+    ReadAhead(std::FILE* file, char* into) : file_(file), into_(into)
+    {
+        running_ = pthread_create(&thread_, nullptr, &ReadAhead::read, this) == 0;
+        if (!running_)
+            read(this);
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+    ~ReadAhead() { finish(); }
+
+    // The number of bytes read: fewer than a piece at the end of the file
+    // or on a read error.
+    std::size_t finish()
+    {
+        if (running_)
+            pthread_join(thread_, nullptr);
+        running_ = false;
+        return got_;
+    }
+
+private:
+    static void* read(void* self)
+    {
+        auto* ahead = static_cast<ReadAhead*>(self);
+        ahead->got_ = std::fread(ahead->into_, 1, WORD_FILE_PIECE, ahead->file_);
+        return nullptr;
+    }
+
+    std::FILE* file_;
+    char* into_;
+    pthread_t thread_{};
+    bool running_ = false;
+    std::size_t got_ = 0;
+};
 
 }  // namespace
 
@@ -486,42 +538,60 @@ LONG file_length(std::FILE* file)
 bool load_word_file(std::FILE* file)
 {
     ready_word_table();
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
-    std::size_t kept = 0;  // the start of a word the last piece ended inside
     Scratch scratch[MAX_WORKERS];
-    bool ok = true;
-    for (;;) {
-        // Out of memory with a word begun: its end was never read, so it is
-        // no word of the file and is left out.
-        if (!make_room(buffer, capacity, kept)) {
-            ok = false;
-            break;
-        }
-        const std::size_t read = std::fread(buffer + kept, 1, WORD_FILE_PIECE, file);
-        const std::size_t filled = kept + read;
-        if (read < WORD_FILE_PIECE) {  // end of file or a read error
-            buffer[filled] = '\0';
-            ok = offer_words(buffer, filled, scratch);
+    // Two buffers: one being split while the next piece is read into the
+    // other behind the word that the first ended inside.
+    ReadBuffer buffers[2];
+    ReadBuffer* current = &buffers[0];
+    ReadBuffer* other = &buffers[1];
+    std::size_t kept = 0;  // word characters carried to the start of current
+    std::size_t filled = 0;
+    bool ok = current->make_room(0);
+    if (ok)
+        filled = std::fread(current->data, 1, WORD_FILE_PIECE, file);
+    bool at_end = filled < WORD_FILE_PIECE;  // end of file or a read error
+    while (ok) {
+        char* bytes = current->data;
+        if (at_end) {
+            bytes[filled] = '\0';
+            ok = offer_words(bytes, filled, scratch);
             break;
         }
         // The kept bytes are all word characters, so the search for the
         // start of the word that runs to the end never walks back over them
         // again: a word spanning many pieces costs its length once.
         std::size_t complete = filled;
-        while (complete > kept && is_word_char(buffer[complete - 1]))
+        while (complete > kept && is_word_char(bytes[complete - 1]))
             --complete;
-        if (complete == kept)
-            complete = 0;
-        ok = offer_words(buffer, complete, scratch);
-        if (!ok)
+        if (complete == kept) {
+            // All one word so far: it grows in place until its end comes.
+            // Out of memory before then, it is no word of the file and is
+            // left out.
+            kept = filled;
+            ok = current->make_room(kept);
+            if (ok) {
+                const std::size_t read = std::fread(current->data + kept, 1, WORD_FILE_PIECE, file);
+                filled = kept + read;
+                at_end = read < WORD_FILE_PIECE;
+            }
+            continue;
+        }
+        const std::size_t carried = filled - complete;
+        if (!other->make_room(carried)) {
+            offer_words(bytes, complete, scratch);
+            ok = false;
             break;
-        kept = filled - complete;
-        if (complete > 0)
-            std::memmove(buffer, buffer + complete, kept);
+        }
+        std::memcpy(other->data, bytes + complete, carried);
+        ReadAhead next(file, other->data + carried);
+        ok = offer_words(bytes, complete, scratch);
+        const std::size_t read = next.finish();
+        std::swap(current, other);
+        kept = carried;
+        filled = carried + read;
+        at_end = read < WORD_FILE_PIECE;
     }
     std::fclose(file);
-    std::free(buffer);
     build_word_list();
     return ok;
 }

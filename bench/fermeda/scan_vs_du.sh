@@ -1,81 +1,131 @@
 #!/usr/bin/env bash
-# Times the excerpt picker's scan plus the release of its tree against
-# du -s -b --apparent-size on the same directories, warm cache, in one run:
-# a synthetic tree of 1,000,000 files in 10,000 directories (built once under
-# /tmp) and /usr. Prints the best of RUNS runs of each, the ratio ours/du
-# (target at most 1.0) and the peak memory per node (target at most 160).
-# Both sides run single-threaded as whole processes, timed the same way.
+# Times the excerpt picker's scan (scan_bench: the scan plus the release of
+# its tree) against du -s -b --apparent-size, gdu in its non-interactive mode
+# and ncdu -o /dev/null, alternately in one run, every command pinned with
+# taskset to the same cores (CORES, default all). Trees, built under /tmp for
+# the run and removed afterwards: 1,000,000 files in 10,000 directories, one
+# directory of 200,000 files, 1,000 nested directories of 10 files, and a
+# chain of 5,000 nested directories (ours against ours on one thread); also
+# /usr, and the million-file tree with a cold cache (as root). Prints the
+# median of RUNS runs of each, the ratios and the memory per node.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$top/build}
-tree=${SCAN_TREE:-/tmp/fermeda-scan-tree}
 runs=${RUNS:-5}
-
-# 100 directories of 100 directories, each holding 100 sparse files of
-# 17 to 9,017 bytes: 1,000,000 files in 10,000 directories (plus the 100
-# above them). Built beside its final name, so a broken run leaves no half tree.
-make_tree() {
-  echo "building $tree (once; a minute or two)"
-  rm -rf "$tree.partial"
-  mkdir -p "$tree.partial"
-  cd "$tree.partial"
-  awk 'BEGIN { for (a = 0; a < 100; a++) for (b = 0; b < 100; b++) printf "d%02d/s%02d\n", a, b }' |
-    xargs mkdir -p
-  for k in 0 1 2 3 4 5 6 7 8 9; do
-    awk -v k=$k 'BEGIN { for (a = 0; a < 100; a++) for (b = 0; b < 100; b++) for (c = 0; c < 10; c++)
-                         printf "d%02d/s%02d/f%d%d\n", a, b, c, k }' |
-      xargs truncate -s $((k * 1000 + 17))
-  done
-  cd - > /dev/null
-  mv "$tree.partial" "$tree"
-}
-[ -d "$tree" ] || make_tree
+cores=${CORES:-0-$(($(nproc) - 1))}
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" --target scan_bench > /dev/null
 bench=$build/bench/fermeda/scan_bench
 
-# Wall seconds of one run of a command; its output goes to $output, and
-# the output of our best run is kept in $best.
+work=$(mktemp -d /tmp/fermeda-bench-XXXXXX)
 output=$(mktemp)
-best=$(mktemp)
-trap 'rm -f "$output" "$best"' EXIT
+trap 'rm -rf "$work" "$output"' EXIT
+
+# 100 directories of 100 directories, each holding 100 sparse files of
+# 17 to 9,017 bytes.
+make_million() {
+  mkdir "$1" && cd "$1"
+  awk 'BEGIN { for (a = 0; a < 100; a++) for (b = 0; b < 100; b++) printf "d%02d/s%02d\n", a, b }' | xargs mkdir -p
+  for k in 0 1 2 3 4 5 6 7 8 9; do
+    awk -v k=$k 'BEGIN { for (a = 0; a < 100; a++) for (b = 0; b < 100; b++) for (c = 0; c < 10; c++)
+                         printf "d%02d/s%02d/f%d%d\n", a, b, c, k }' | xargs truncate -s $((k * 1000 + 17))
+  done
+  cd - > /dev/null
+}
+make_flat() {
+  mkdir "$1" && cd "$1"
+  awk 'BEGIN { for (i = 0; i < 200000; i++) printf "file-%06d\n", i }' | xargs truncate -s 100
+  cd - > /dev/null
+}
+# Level i is d/ repeated i times; each level holds 10 files.
+make_nested() {
+  mkdir "$1" && cd "$1"
+  awk 'BEGIN { p = "d"; for (i = 0; i < 1000; i++) { print p; p = p "/d" } }' | tail -n 1 | xargs mkdir -p
+  awk 'BEGIN { p = "."; for (i = 0; i < 1000; i++) { p = p "/d"; for (f = 0; f < 10; f++) printf "%s/f%d\n", p, f } }' |
+    xargs truncate -s 1000
+  cd - > /dev/null
+}
+# Too deep to name whole: made 100 levels at a time, each holding a file f.
+make_chain() {
+  mkdir "$1" && cd -P "$1"
+  local piece
+  piece=$(awk 'BEGIN { p = "d"; for (i = 1; i < 100; i++) p = p "/d"; print p }')
+  for _ in $(seq 50); do
+    mkdir -p "$piece"
+    awk -v p="$piece" 'BEGIN { n = split(p, parts, "/"); q = "."; for (i = 1; i <= n; i++) { q = q "/d"; print q "/f" } }' |
+      xargs truncate -s 0
+    cd -P "$piece"
+  done
+  cd "$work"
+}
+
+# Wall seconds of one run of a command, pinned; its output goes to $output.
 timed() {
   local start end
   start=$(date +%s.%N)
-  "$@" > "$output" 2> /dev/null || true
+  taskset -c "$cores" "$@" > "$output" 2> /dev/null || true
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
-field() { awk -v k="$1" '$1 == k { print $2 }' "$best"; }
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+field() { awk -v k="$1" '$1 == k { print $2 }' "$output"; }
 
+can_drop_caches() { [ "$(id -u)" = 0 ] && sync && echo 3 > /proc/sys/vm/drop_caches 2> /dev/null; }
+
+# compare NAME DIR COLD TOOL...: each tool's command runs once per round, in
+# turn; with COLD=cold the page cache is dropped before every run.
 compare() {
-  local dir=$1 best_du="" best_ours="" i t
-  du -s -b --apparent-size "$dir" > /dev/null 2>&1 || true  # warm the cache
-  "$bench" "$dir" > /dev/null
+  local name=$1 dir=$2 cold=$3 tool i
+  shift 3
+  declare -A times=()
+  local nodes="" bytes="" per_node=()
+  [ "$cold" = cold ] || for tool in "$@"; do run_tool "$tool" "$dir" > /dev/null; done
   for i in $(seq "$runs"); do
-    t=$(timed du -s -b --apparent-size "$dir")
-    best_du=$(min "$best_du" "$t")
-    t=$(timed "$bench" "$dir")
-    if [ "$(min "$best_ours" "$t")" = "$t" ]; then
-      best_ours=$t
-      cp "$output" "$best"
-    fi
+    for tool in "$@"; do
+      [ "$cold" = cold ] && can_drop_caches
+      times[$tool]+="$(run_tool "$tool" "$dir") "
+      if [ "$tool" = ours ]; then
+        nodes=$(field nodes) bytes=$(field bytes)
+        per_node+=("$(field bytes_per_node)")
+      fi
+    done
   done
-  printf '%s: %s nodes, %s bytes\n' "$dir" "$(field nodes)" "$(field bytes)"
-  printf '  du -s -b --apparent-size   best of %d: %.3f s\n' "$runs" "$best_du"
-  printf '  scan_directory + release   best of %d: %.3f s (scan %s s, release %s s)\n' \
-    "$runs" "$best_ours" "$(field scan_seconds)" "$(field release_seconds)"
-  awk -v a="$best_ours" -v b="$best_du" 'BEGIN { printf "  ratio ours/du: %.2f (target <= 1.0)\n", a / b }'
-  printf '  peak memory per node: %s bytes (target <= 160)\n' "$(field bytes_per_node)"
-  # du does not follow links to directories, the scan must: per entry the
-  # two can differ less than in total.
-  local du_entries
-  du_entries=$(du -s --inodes "$dir" 2> /dev/null | cut -f1 || true)
-  awk -v a="$best_ours" -v n="$(field nodes)" -v b="$best_du" -v m="$du_entries" \
-    'BEGIN { printf "  per entry: ours %.0f ns (%d nodes), du %.0f ns (%d entries)\n", a / n * 1e9, n, b / m * 1e9, m }'
+  printf '%s (%s): %s nodes, %s bytes, peak memory %s bytes per node (VmHWM, median)\n' "$name" "$cold" "$nodes" \
+    "$bytes" "$(echo "${per_node[*]}" | median)"
+  local ours_median
+  ours_median=$(echo "${times[ours]}" | median)
+  for tool in "$@"; do
+    local m
+    m=$(echo "${times[$tool]}" | median)
+    printf '  %-12s median of %d: %.3f s   ours/%s %.2f\n' "$tool" "$runs" "$m" "$tool" \
+      "$(awk -v a="$ours_median" -v b="$m" 'BEGIN { print a / b }')"
+  done
+}
+run_tool() {
+  case $1 in
+    ours) timed "$bench" "$2" ;;
+    ours-1-thread) timed "$bench" "$2" 1 ;;
+    du) timed du -s -b --apparent-size "$2" ;;
+    gdu) timed gdu -n -p -s -a "$2" ;;
+    ncdu) timed ncdu -0 -o /dev/null "$2" ;;
+  esac
 }
 
-compare "$tree"
-compare /usr
+peers=(ours du gdu ncdu)
+echo "building trees in $work"
+make_million "$work/million"
+make_flat "$work/flat"
+make_nested "$work/nested"
+make_chain "$work/chain"
+echo "cores $cores, $runs runs each"
+compare "million files" "$work/million" warm "${peers[@]}"
+compare /usr /usr warm "${peers[@]}"
+compare "one directory of 200,000 files" "$work/flat" warm "${peers[@]}"
+compare "1,000 nested directories of 10 files" "$work/nested" warm "${peers[@]}"
+compare "chain of 5,000 directories" "$work/chain" warm ours ours-1-thread du
+if can_drop_caches; then
+  compare "million files" "$work/million" cold "${peers[@]}"
+else
+  echo "cold cache: skipped, the page cache cannot be dropped (needs root)"
+fi

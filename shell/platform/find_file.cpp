@@ -37,6 +37,7 @@ bool deliver_next(Listing* listing, WIN32_FIND_DATA* find_data)
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
         std::memcpy(find_data->cFileName, name, std::strlen(name) + 1);
+        find_data->dwFileAttributes = entry->d_type == DT_DIR ? FILE_ATTRIBUTE_DIRECTORY : 0;
         return true;
     }
 }

@@ -6,14 +6,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QTextBlock>
+#include <QWindow>
+#include <algorithm>
+#include <memory>
 
 #include "qt_icons.h"
 #include "qt_template_font.h"
+#include "screen_fit.h"
 #include "window_constants.h"
 
 namespace {
@@ -89,6 +95,8 @@ KeyPress key_press_of(const QKeyEvent& event)
     case Qt::Key_Up: key.name = KeyPress::Name::Up; break;
     case Qt::Key_Right: key.name = KeyPress::Name::Right; break;
     case Qt::Key_Down: key.name = KeyPress::Name::Down; break;
+    case Qt::Key_F10: key.name = KeyPress::Name::F10; break;
+    case Qt::Key_Menu: key.name = KeyPress::Name::Menu; break;
     default:
         if (code >= Qt::Key_A && code <= Qt::Key_Z)
             key.character = char32_t('a' + (code - Qt::Key_A));
@@ -105,19 +113,16 @@ KeyPress key_press_of(const QKeyEvent& event)
 
 QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, const std::vector<ControlFace>& controls,
                                HINSTANCE resources, WindowEvents& events, QWidget* owner)
-    : QDialog(owner), events_(events), faces_(controls)
+    : QDialog(owner), events_(events), dialog_(dialog), template_font_(template_font(dialog)), faces_(controls)
 {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (dialog.style & WS_SYSMENU)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
     setWindowTitle(text_of(dialog.caption));
-    const QFont font = template_font(dialog);
-    setFont(font);
-    const DialogUnits units = dialog_units_of(font);
-    setFixedSize(units.x(dialog.cx), units.y(dialog.cy));
     for (const ControlFace& face : faces_)
-        add_control(face, units, resources);
+        add_control(face, resources);
+    fit_to_screen();
     // A label's buddy underlines its mnemonic; the shortcut Qt makes of it
     // leads where the framework's rule points.
     for (std::size_t i = 0; i < faces_.size(); ++i) {
@@ -129,7 +134,7 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, const std::vector<C
     }
 }
 
-void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& units, HINSTANCE resources)
+void QtDialogWindow::add_control(const ControlFace& face, HINSTANCE resources)
 {
     const ControlTemplate& control = *face.source;
     const DWORD style = control.style;
@@ -139,6 +144,9 @@ void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& uni
     switch (face.kind) {
     case ControlKind::Button: {
         auto* button = new QPushButton(marked_for_qt(face.text, face.mnemonic), this);
+        // Only the template's default button looks like one: Qt would mark
+        // whichever button has the focus (Enter is the framework's anyway).
+        button->setAutoDefault(false);
         button->setDefault((style & 0x0F) == BS_DEFPUSHBUTTON);
         connect(button, &QPushButton::clicked, this, [this, index] { events_.clicked(index); });
         widget = button;
@@ -162,6 +170,10 @@ void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& uni
             else
                 events_.text_restored(index);
         });
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QPlainTextEdit::customContextMenuRequested, this, [this, edit](const QPoint& at) {
+            run_box_menu(edit->createStandardContextMenu(at), edit->viewport()->mapToGlobal(at));
+        });
         widget = edit;
         widget->setFocusPolicy(focus_policy);
         break;
@@ -171,6 +183,10 @@ void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& uni
         edit->setReadOnly(style & ES_READONLY);
         edit->setFrame(style & WS_BORDER);
         connect(edit, &QLineEdit::textEdited, this, [this, index] { events_.text_edited(index); });
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QLineEdit::customContextMenuRequested, this, [this, edit](const QPoint& at) {
+            run_box_menu(edit->createStandardContextMenu(), edit->mapToGlobal(at));
+        });
         widget = edit;
         widget->setFocusPolicy(focus_policy);
         break;
@@ -191,12 +207,10 @@ void QtDialogWindow::add_control(const ControlFace& face, const DialogUnits& uni
         break;
     }
     }
-    if (face.kind == ControlKind::Icon)
-        widget->setGeometry(units.x(control.x), units.y(control.y), 32, 32);  // an icon sizes its control
-    else
-        widget->setGeometry(units.x(control.x), units.y(control.y), units.x(control.cx), units.y(control.cy));
     if (!(style & WS_VISIBLE))
         widget->hide();
+    if (!face.accessible_name.empty())
+        widget->setAccessibleName(QString::fromStdString(face.accessible_name));
     // The control's number names its widget, as the template names it.
     widget->setObjectName(QString::number(control.id));
     widget->installEventFilter(this);
@@ -296,6 +310,72 @@ std::optional<UINT> QtDialogWindow::run_system_menu(const std::vector<MenuEntry>
     if (const QAction* chosen = menu.exec(mapToGlobal(position)))
         return chosen->data().toUInt();
     return std::nullopt;
+}
+
+// A dialog larger than the screen's available area is drawn at a smaller
+// font, and every control with it, so that the window fits with its frame.
+// The frame counts once the platform knows it: at once where the platform
+// draws it itself (Wayland), after the window manager has framed the window
+// on X11 (moveEvent fits again then).
+void QtDialogWindow::fit_to_screen()
+{
+    const QScreen* screen = this->screen();
+    winId();  // creates the platform window, which may know its frame
+    fitted_frame_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    QFont font = template_font_;
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const auto measure = [&](double points) {
+            QFont sized = font;
+            sized.setPointSizeF(points);
+            const DialogUnits units = dialog_units_of(sized);
+            return PixelSize{units.x(dialog_.cx), units.y(dialog_.cy)};
+        };
+        font.setPointSizeF(fitting_point_size(
+            font.pointSizeF(), {area.width(), area.height()},
+            {fitted_frame_.left() + fitted_frame_.right(), fitted_frame_.top() + fitted_frame_.bottom()}, measure));
+    }
+    setFont(font);
+    const DialogUnits units = dialog_units_of(font);
+    setFixedSize(units.x(dialog_.cx), units.y(dialog_.cy));
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+        const ControlTemplate& control = *faces_[i].source;
+        if (faces_[i].kind == ControlKind::Icon)
+            widgets_[i]->setGeometry(units.x(control.x), units.y(control.y), 32, 32);  // an icon sizes its control
+        else
+            widgets_[i]->setGeometry(units.x(control.x), units.y(control.y), units.x(control.cx),
+                                     units.y(control.cy));
+    }
+}
+
+void QtDialogWindow::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (windowHandle() && windowHandle()->frameMargins() != fitted_frame_)
+        fit_to_screen();
+}
+
+// A box's own editing menu, then the system menu's entries, so that a right
+// click anywhere reaches them.
+void QtDialogWindow::run_box_menu(QMenu* own, const QPoint& at)
+{
+    const std::unique_ptr<QMenu> menu(own);
+    const std::vector<MenuEntry> entries = events_.system_menu_entries();
+    std::vector<const QAction*> system_actions;
+    if (!entries.empty())
+        menu->addSeparator();
+    for (const MenuEntry& entry : entries) {
+        if (entry.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromStdString(entry.text));
+        action->setData(entry.command);
+        system_actions.push_back(action);
+    }
+    const QAction* chosen = menu->exec(at);
+    if (std::find(system_actions.begin(), system_actions.end(), chosen) != system_actions.end())
+        events_.window_message(WM_SYSCOMMAND, chosen->data().toUInt(), 0);
 }
 
 void QtDialogWindow::set_icons(HICON big, HICON small)

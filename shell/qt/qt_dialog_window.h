@@ -5,10 +5,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
+#include <QMargins>
 #include <vector>
 
 #include "dialog_units.h"
 #include "renderer.h"
+
+class QMenu;
 
 class QtDialogWindow final : public QDialog, public WindowPeer {
 public:
@@ -34,14 +38,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void reject() override;
 
 private:
-    void add_control(const ControlFace& face, const DialogUnits& units, HINSTANCE resources);
+    void add_control(const ControlFace& face, HINSTANCE resources);
+    void fit_to_screen();
     int index_of(const QWidget* widget) const;
     bool report_key(QKeyEvent* event);
+    void run_box_menu(QMenu* own, const QPoint& at);
 
     WindowEvents& events_;
+    const DialogTemplate& dialog_;
+    const QFont template_font_;
+    QMargins fitted_frame_;
     std::vector<ControlFace> faces_;
     std::vector<QWidget*> widgets_;  // one per face
     PaintSurface* painting_ = nullptr;

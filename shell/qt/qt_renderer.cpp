@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSettings>
 
 #include "qt_application_setup.h"
 #include "qt_dialog_window.h"
 #include "qt_file_dialog.h"
+#include "qt_progress_window.h"
 #include "window_constants.h"
 
 namespace {
@@ -41,6 +43,12 @@ QtRenderer::QtRenderer(int argc, char** argv, const char* app_name, const char* 
         argv_.push_back(argument.data());
     argv_.push_back(nullptr);
     argc_ = int(arguments_.size());
+    // The programs keep no settings, yet Qt's file dialog reads and rewrites
+    // QtProject.conf on every use: a folder that cannot exist keeps both
+    // reading and writing away from the user's files. Set before Qt opens
+    // any settings.
+    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+        QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null/no-settings"));
     if (!QApplication::instance()) {
         drop_font_shaping_warnings();
         application_ = std::make_unique<QApplication>(argc_, argv_.data());
@@ -73,6 +81,11 @@ void QtRenderer::message_box(const char* caption, const char* text, WindowPeer* 
 std::optional<std::string> QtRenderer::open_file(const OpenFileRequest& request, WindowPeer* owner)
 {
     return run_file_dialog(request, widget_of(owner));
+}
+
+std::unique_ptr<ProgressPeer> QtRenderer::open_progress(const char* caption, const ProgressLines& lines)
+{
+    return std::make_unique<QtProgressWindow>(caption, lines);
 }
 
 bool qt_renders_on_wayland()

@@ -100,10 +100,12 @@ long count_linked(const FileNode* directory)
     return count;
 }
 
-double scan(const TempDir& dir, FileNode& root)
+long open_descriptors()
 {
-    set_current_dir(dir.path());
-    return scan_directory(current_dir, &root);
+    long count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
 }
 
 #if !SANITIZED
@@ -193,8 +195,10 @@ TEST(ScanOutOfMemory, EveryFailedAllocationIsReported)
         SCOPED_TRACE(row.name);
         scan_sharing = row.sharing;
         FileNode whole(nullptr);
+        set_current_dir(dir.path());
+        const long descriptors = open_descriptors();
         allocations_made = 0;
-        const double total = scan(dir, whole);
+        const double total = scan_directory(current_dir, &whole);
         const long needed = allocations_made;
         ASSERT_FALSE(scan_progress.out_of_memory.load());
         ASSERT_EQ(total, 3.0 + 4 * 10.0);
@@ -217,6 +221,7 @@ TEST(ScanOutOfMemory, EveryFailedAllocationIsReported)
             }
             count_linked(root);
             delete root;
+            EXPECT_EQ(open_descriptors(), descriptors) << "a directory left open";
         }
         EXPECT_GT(reported, needed / 2);
     }

@@ -15,7 +15,10 @@
 #include <pthread.h>
 #include <set>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -566,8 +569,11 @@ TEST(FileTreeScan, ParallelScanBuildsTheSequentialTreeAlsoWithUnreadableDirector
         FileNode parallel(nullptr);
         double sequential_total = 0;
         double parallel_total = 0;
+        const auto descriptors = std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
         with_sharing(one_thread, [&] { sequential_total = scan_temp(dir, sequential); });
         with_sharing(eager_sharing, [&] { parallel_total = scan_temp(dir, parallel); });
+        EXPECT_EQ(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()), descriptors)
+            << "a directory left open";
         EXPECT_EQ(parallel_total, sequential_total);
         expect_same_tree(&sequential, &parallel);
         for (auto open = closed.rbegin(); open != closed.rend(); ++open)
@@ -577,6 +583,50 @@ TEST(FileTreeScan, ParallelScanBuildsTheSequentialTreeAlsoWithUnreadableDirector
         const ReferenceWalk reference(dir.path());
         EXPECT_EQ(parallel_total, reference.total);
         EXPECT_EQ(shape_of(parallel, dir), reference.shape);
+    }
+}
+
+// A directory mounted a second time is one directory: only its first place
+// in depth-first listing order keeps its entries, and a mount of an
+// ancestor below itself ends. Mounts are made in a private mount namespace of
+// a child; without the right to make one, the test is skipped.
+TEST(FileTreeScan, SecondMountOfADirectoryKeepsNoEntries)
+{
+    const struct {
+        const char* name;
+        const char* source;  // mounted again at target
+        const char* target;
+    } rows[] = {
+        {"same-directory-in-two-places", "a", "b/m"},
+        {"ancestor-mounted-below-itself", ".", "a/loop"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        fs::create_directories(dir / "a/loop");
+        fs::create_directories(dir / "b/m");
+        write_file(dir / "a/x", "abc");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount((dir / row.source).c_str(), (dir / row.target).c_str(), nullptr, MS_BIND, nullptr) != 0)
+                _exit(77);
+            FileNode sequential(nullptr);
+            FileNode parallel(nullptr);
+            double totals[2] = {0, 0};
+            with_sharing(one_thread, [&] { totals[0] = scan_temp(dir, sequential); });
+            with_sharing(eager_sharing, [&] { totals[1] = scan_temp(dir, parallel); });
+            const std::set<std::string> shape = shape_of(sequential, dir);
+            const int with_x = int(shape.count("a/x") + shape.count("b/m/x") + shape.count("a/loop/a/x"));
+            _exit(totals[0] != 3 ? 1 : totals[1] != 3 ? 2 : shape != shape_of(parallel, dir) ? 3 : with_x != 1 ? 4 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2: a total other than 3; 3: the trees differ; 4: x not once";
     }
 }
 

@@ -3,6 +3,7 @@
 // bytes, NUL-terminated, and comparisons agree in sign. A length past
 // INT_MAX is refused with the string kept. The input is read as operations
 // and their operands; strings stay below 64 KiB so that runs stay short.
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "platform/cstring.h"
+#include "property.h"
 
 namespace {
 
@@ -37,12 +39,6 @@ private:
     std::size_t size_;
     std::size_t at_ = 0;
 };
-
-void check(bool same)
-{
-    if (!same)
-        std::abort();
-}
 
 int sign(int order)
 {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "integer_field.h"
+#include "property.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ std::optional<std::int64_t> reference(const std::string& text, bool is_signed)
         return std::nullopt;
     const std::int64_t magnitude = std::stoll(digits);
     return negative ? -magnitude : magnitude;
-}
-
-void check(bool same)
-{
-    if (!same)
-        std::abort();
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The scan on a tree made from the input in a temporary directory (files of
 // any size, directories, links to files, to directories inside and outside
 // the tree and to nowhere, directories that cannot be listed or whose
-// entries cannot be looked at) against a plain walk of the same rules: the
-// same nodes in listing order, their paths and sizes, and the same total.
-// Rules: every entry but "." and ".." is a node; links are followed; what
-// cannot be looked at is a file of size 0; a directory already on the path
-// from the root (same device and inode) keeps an empty node; a directory
-// that cannot be listed keeps an empty node.
+// entries cannot be looked at), shared among a few threads in small pieces,
+// against a plain walk of the same rules: the same nodes in listing order,
+// their paths and sizes, and the same total. Rules: every entry but "." and
+// ".." is a node; a file counts its size, a link to a file or to nowhere 0;
+// each directory is entered once, where it lies in the tree, or else at the
+// first link to it in depth-first listing order (entering it enters all that
+// lies below it, links not followed), and every other way to it keeps an
+// empty node, as does a directory that cannot be listed.
 //
 // Run as root, the scan and the walk run with nobody's rights, so that
 // unreadable directories stay unreadable.
@@ -14,13 +16,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,10 +35,14 @@ namespace {
 constexpr uid_t nobody = 65534;
 std::string base;  // made once, holds the tree and the outside directory
 
+// With root's rights back, so that the failing input can be written.
 void check(bool same)
 {
-    if (!same)
-        std::abort();
+    if (same)
+        return;
+    if (seteuid(getuid()) != 0)
+        std::perror("seteuid");
+    std::abort();
 }
 
 struct Node {
@@ -44,36 +51,79 @@ struct Node {
     std::vector<Node> entries;
 };
 
-double walk(const std::string& path, Node& node, std::vector<std::pair<dev_t, ino_t>>& on_path)
+using Key = std::pair<dev_t, ino_t>;
+
+Key key_of(const struct stat& status)
 {
-    DIR* listing = opendir(path.c_str());
-    if (!listing)
-        return 0;
-    double total = 0;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        Node& added = node.entries.emplace_back(Node{name, 0, {}});
-        const std::string inner = path + "/" + name;
-        struct stat target;
-        if (stat(inner.c_str(), &target) != 0)
-            continue;
-        if (!S_ISDIR(target.st_mode)) {
-            added.size = double(target.st_size);
-            total += added.size;
-            continue;
-        }
-        const std::pair<dev_t, ino_t> id{target.st_dev, target.st_ino};
-        if (std::find(on_path.begin(), on_path.end(), id) != on_path.end())
-            continue;
-        on_path.push_back(id);
-        total += walk(inner, added, on_path);
-        on_path.pop_back();
-    }
-    closedir(listing);
-    return total;
+    return {status.st_dev, status.st_ino};
 }
+
+class Walk {
+public:
+    explicit Walk(const std::string& root)
+    {
+        struct stat status;
+        check(stat(root.c_str(), &status) == 0);
+        enter(root, key_of(status));
+        settled_.insert(key_of(status));
+    }
+
+    double walk(const std::string& path, Node& node)
+    {
+        DIR* listing = opendir(path.c_str());
+        if (!listing)
+            return 0;
+        double total = 0;
+        while (const dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            Node& added = node.entries.emplace_back(Node{name, 0, {}});
+            const std::string inner = path + "/" + name;
+            struct stat own;
+            if (lstat(inner.c_str(), &own) != 0)
+                continue;
+            if (S_ISLNK(own.st_mode)) {
+                struct stat target;
+                if (stat(inner.c_str(), &target) != 0 || !S_ISDIR(target.st_mode) || entered_.count(key_of(target)))
+                    continue;
+                enter(inner, key_of(target));
+                settled_.insert(key_of(target));
+                total += walk(inner, added);
+            } else if (S_ISDIR(own.st_mode)) {
+                if (settled_.insert(key_of(own)).second)
+                    total += walk(inner, added);
+            } else {
+                added.size = double(own.st_size);
+                total += added.size;
+            }
+        }
+        closedir(listing);
+        return total;
+    }
+
+private:
+    // The directory and every one below it that listing without following
+    // links reaches.
+    void enter(const std::string& path, const Key& key)
+    {
+        if (!entered_.insert(key).second)
+            return;
+        DIR* listing = opendir(path.c_str());
+        if (!listing)
+            return;
+        while (const dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            struct stat own;
+            if (name != "." && name != ".." && lstat((path + "/" + name).c_str(), &own) == 0 && S_ISDIR(own.st_mode))
+                enter(path + "/" + name, key_of(own));
+        }
+        closedir(listing);
+    }
+
+    std::set<Key> entered_;
+    std::set<Key> settled_;
+};
 
 void compare(const FileNode& scanned, const Node& walked, const std::string& path)
 {
@@ -103,15 +153,15 @@ void make_tree(const std::uint8_t* data, std::size_t size, const std::string& ro
     std::vector<std::string> directories = {root, base + "/outside"};
     std::vector<std::string> entries = {base + "/outside/file"};
     for (std::size_t at = 0; at + 4 <= size && entries.size() < 40; at += 4) {
-        const std::string& in = directories[data[at + 1] % directories.size()];
-        const std::string path = in + "/e" + std::to_string(entries.size());
+        const std::string path = directories[data[at + 1] % directories.size()] + "/e" + std::to_string(entries.size());
         switch (data[at] % 8) {
         case 0:
         case 1: {
             const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
             check(fd >= 0);
-            if (ftruncate(fd, off_t(data[at + 2]) << (data[at + 3] % 37)) != 0)
-                (void)0;  // too big for the file system: its size is what stat says
+            if (ftruncate(fd, off_t(data[at + 2]) << (data[at + 3] % 37)) != 0) {
+                // Too big for the file system: it keeps the size stat reads.
+            }
             close(fd);
             break;
         }
@@ -119,9 +169,12 @@ void make_tree(const std::uint8_t* data, std::size_t size, const std::string& ro
             check(mkdir(path.c_str(), 0755) == 0);
             directories.push_back(path);
             break;
-        case 3:
-            check(symlink(directories[data[at + 2] % directories.size()].c_str(), path.c_str()) == 0);
+        case 3: {
+            // Any directory made so far, or the one holding the tree.
+            const std::size_t target = data[at + 2] % (directories.size() + 1);
+            check(symlink((target < directories.size() ? directories[target] : base).c_str(), path.c_str()) == 0);
             break;
+        }
         case 4:
             check(symlink(entries[data[at + 2] % entries.size()].c_str(), path.c_str()) == 0);
             break;
@@ -134,7 +187,10 @@ void make_tree(const std::uint8_t* data, std::size_t size, const std::string& ro
             closing.emplace_back(path, closed_modes[data[at + 3] % 3]);
             break;
         case 7:
-            closing.emplace_back(directories[data[at + 2] % directories.size()], closed_modes[data[at + 3] % 3]);
+            // Not the root: a program cannot start in a directory it may
+            // not search.
+            closing.emplace_back(directories[1 + data[at + 2] % (directories.size() - 1)],
+                                 closed_modes[data[at + 3] % 3]);
             continue;
         }
         entries.push_back(path);
@@ -175,16 +231,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (as_root)
         check(seteuid(nobody) == 0);
     std::strcpy(current_dir, root.c_str());
-    double total = 0;
-    Node walked;
+    // Helpers from the first entry on, and pieces of a few entries, so that
+    // small trees take the parallel path too.
+    const std::uint8_t sharing = size > 0 ? data[size - 1] : 0;
+    scan_sharing = {1u + sharing % 4u, 0, 1u + sharing / 4u % 8u};
     {
         FileNode tree(nullptr);
-        total = scan_directory(root.c_str(), &tree);
-        std::vector<std::pair<dev_t, ino_t>> on_path;
-        struct stat self;
-        check(stat(root.c_str(), &self) == 0);
-        on_path.emplace_back(self.st_dev, self.st_ino);
-        check(walk(root, walked, on_path) == total);
+        const double total = scan_directory(root.c_str(), &tree);
+        check(!scan_progress.out_of_memory);
+        Node walked;
+        check(Walk(root).walk(root, walked) == total);
         compare(tree, walked, root);
     }
     if (as_root)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shown_text.h"
+#include "property.h"
 
 namespace {
 
@@ -112,12 +113,6 @@ std::string reference_typed(const std::string& utf8, bool multi_line)
     for (const char c : utf8)
         out += multi_line && c == '\n' ? std::string("\r\n") : std::string(1, c);
     return out;
-}
-
-void check(bool same)
-{
-    if (!same)
-        std::abort();
 }
 
 }  // namespace

@@ -25,8 +25,11 @@ struct Entry {
 
 // Everything one listing of directory reports, by name, each entry looked
 // up; a name reported twice fails.
+int listed_as_directory = 0;  // by the last list(), before any look-up
+
 std::map<std::string, Entry> list(const std::string& directory)
 {
+    listed_as_directory = 0;
     std::map<std::string, Entry> entries;
     const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0)
@@ -35,7 +38,13 @@ std::map<std::string, Entry> list(const std::string& directory)
     HANDLE listing = FindFirstFileA(fd, &find_data);
     if (listing != INVALID_HANDLE_VALUE) {
         do {
+            // What the listing says of a directory, the look-up confirms.
+            const DWORD listed = find_data.dwFileAttributes;
             EXPECT_TRUE(FindFileDetails(fd, find_data.cFileName, &find_data)) << find_data.cFileName;
+            if (listed & FILE_ATTRIBUTE_DIRECTORY) {
+                EXPECT_EQ(find_data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY) << find_data.cFileName;
+            }
+            listed_as_directory += listed == FILE_ATTRIBUTE_DIRECTORY;
             const Entry entry{find_data.dwFileAttributes,
                               std::uint64_t(find_data.nFileSizeHigh) << 32 | find_data.nFileSizeLow,
                               find_data.device, find_data.inode};
@@ -64,6 +73,8 @@ TEST(FindFile, ReportsEveryEntryButDotAndDotDot)
     EXPECT_EQ(entries.at("empty").size, 0u);
     EXPECT_EQ(entries.at(".hidden").size, 5u);
     EXPECT_EQ(entries.at("sub").attributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    // The temporary directory's file system reports entry types.
+    EXPECT_EQ(listed_as_directory, 1);
 }
 
 TEST(FindFile, LinksReportTheirOwnEntryOrTheDirectory)

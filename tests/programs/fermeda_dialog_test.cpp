@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory_resource>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -179,6 +181,47 @@ TEST_F(FermedaDialog, OpensEmptyWhenTheChosenFileDoesNotOpen)
     std::filesystem::permissions(dir / "locked.txt", std::filesystem::perms::none);
     WorkingDirectory cwd(dir.path());
     expect_opens_empty();
+}
+
+// Refuses every allocation: as the default memory resource, it is where the
+// scan's arenas take their memory from. The windows' font lookups take from
+// it too, until a first dialog and message box have loaded their fonts.
+class NoMemory : public std::pmr::memory_resource {
+    void* do_allocate(std::size_t, std::size_t) override { throw std::bad_alloc(); }
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+TEST_F(FermedaDialog, ScanOutOfMemoryShowsTheMessageInsteadOfAnExcerpt)
+{
+    {
+        TempDir empty;
+        WorkingDirectory cwd(empty.path());
+        expect_opens_empty();
+        on_next_modal([](ModalWindow& box) { box.press_ok(); });
+        AfxMessageBox("fonts loaded");
+    }
+    write_file(dir / "big.txt", numbered_lines(1000));
+    WorkingDirectory cwd(dir.path());
+    NoMemory no_memory;
+    std::pmr::memory_resource* const saved = std::pmr::set_default_resource(&no_memory);
+    CFermedaDlg dlg;
+    main_dlg = &dlg;
+    std::string message = "none shown";
+    std::string shown = "unread";
+    on_next_modal([&](ModalWindow& box) {
+        message = box.message();
+        on_next_modal([&](ModalWindow& w) {
+            shown = w.text(IDC_EXCERPT);
+            w.key(Key::Escape);
+        });
+        box.press_ok();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    std::pmr::set_default_resource(saved);
+    EXPECT_EQ(message, scan_out_of_memory_message);
+    EXPECT_EQ(shown, "");
+    EXPECT_TRUE(dlg.m_text.IsEmpty());
 }
 
 TEST_F(FermedaDialog, EnterInTheBoxAddsALineAndTheEditChangesNothing)

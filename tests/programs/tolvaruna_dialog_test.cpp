@@ -14,6 +14,7 @@
 
 #include "about_entry_check.h"
 #include "dialog_driver.h"
+#include "large_allocations_fail.h"
 #include "draw_rules.h"
 #include "temp_dir.h"
 #include "tolvaruna.h"
@@ -394,6 +395,41 @@ TEST_F(TolvarunaDialog, UnreadableFileShowsTheMessageAndChangesNothing)
     EXPECT_EQ(draw_mode, 0);
     EXPECT_EQ(word_count, 0);
     EXPECT_EQ(result, "1");
+}
+
+TEST_F(TolvarunaDialog, LoadThatRunsOutOfMemoryShowsTheMessageAndKeepsTheWords)
+{
+    if (!large_allocations_can_fail)
+        GTEST_SKIP() << "AddressSanitizer keeps its own malloc";
+    write_file(dir / "first.txt", "kept words");
+    write_file(dir / "second.txt", "never read");
+    WorkingDirectory cwd(dir.path());
+    CTolvarunaDlg dlg;
+    std::string message;
+    std::string result;
+    on_next_modal([&](ModalWindow& w) {
+        load(w, dir / "first.txt");
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NUMBER_MODE, BN_CLICKED));
+        // The load's buffer cannot be had.
+        const LargeAllocationsFail full(std::size_t(1) << 20);
+        on_next_modal([&](ModalWindow& files) {
+            on_next_modal([&](ModalWindow& box) {
+                message = box.message();
+                box.press_ok();
+            });
+            files.choose_file(dir / "second.txt");
+        });
+        w.click(IDC_SELECT_WORD_FILE);
+        result = w.text(IDC_RESULT);
+        w.key(Key::Escape);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(message, "Out of memory: only part of \"" + std::filesystem::canonical(dir / "second.txt").string() +
+                           "\" was loaded.");
+    EXPECT_EQ(draw_mode, 1);
+    EXPECT_EQ(result, "1");
+    ASSERT_EQ(word_count, 2);
+    EXPECT_EQ(std::set<std::string>(word_list, word_list + word_count), (std::set<std::string>{"kept", "words"}));
 }
 
 // The file dialog does not hand out a directory; one that takes a file's

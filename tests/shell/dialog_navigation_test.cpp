@@ -91,6 +91,10 @@ TEST(DialogNavigation, WhatEachKeyDoes)
         {"shift-f10-opens-system-menu", 0, key(Name::F10, true), {Kind::SystemMenu}},
         {"menu-key-opens-system-menu", 1, key(Name::Menu), {Kind::SystemMenu}},
         {"ctrl-f10-goes-to-the-control", 3, key(Name::F10, false, true), {Kind::ToControl}},
+        {"shift-f10-in-a-box-opens-system-menu", 1, key(Name::F10, true), {Kind::SystemMenu}},
+        {"menu-key-in-a-box-opens-system-menu", 3, key(Name::Menu), {Kind::SystemMenu}},
+        {"menu-key-without-focus-opens-system-menu", -1, key(Name::Menu), {Kind::SystemMenu}},
+        {"ctrl-shift-f10-goes-to-the-control", 3, key(Name::F10, true, true), {Kind::ToControl}},
         {"tab-follows-template-order", 0, key(Name::Tab), {Kind::Focus, 1, FocusCause::Tab}},
         {"tab-skips-hidden-non-stops-and-labels", 3, key(Name::Tab), {Kind::Focus, 7, FocusCause::Tab}},
         {"tab-wraps-to-the-first", 7, key(Name::Tab), {Kind::Focus, 0, FocusCause::Tab}},
@@ -119,6 +123,8 @@ TEST(DialogNavigation, WithoutSystemMenuOrDefaultButton)
     EXPECT_EQ(key_action(controls, false, 3, key(Name::Space, false, false, true)), KeyAction{Kind::ToControl});
     EXPECT_EQ(key_action(controls, false, 3, key(Name::F10)), KeyAction{Kind::ToControl});
     EXPECT_EQ(key_action(controls, false, 3, key(Name::Menu)), KeyAction{Kind::ToControl});
+    EXPECT_EQ(key_action(controls, false, 3, key(Name::F10, true)), KeyAction{Kind::ToControl});
+    EXPECT_EQ(key_action(controls, false, 0, key(Name::Menu)), KeyAction{Kind::ToControl});
     // Without a BS_DEFPUSHBUTTON Enter is IDOK.
     const std::span<const ControlTemplate> no_default(controls.data(), 5);
     EXPECT_EQ(key_action(no_default, true, 3, key(Name::Enter)), (KeyAction{Kind::Command, IDOK}));

@@ -72,6 +72,11 @@ public:
     }
     void message_box(const char*, const char*, WindowPeer*) override {}
     std::optional<std::string> open_file(const OpenFileRequest&, WindowPeer*) override { return std::nullopt; }
+    std::unique_ptr<ProgressPeer> open_progress(const char*, const ProgressLines&) override
+    {
+        ADD_FAILURE() << "a dialog opened a progress window";
+        return nullptr;
+    }
 
     std::function<void(RecordingPeer&)> next_script;
 };

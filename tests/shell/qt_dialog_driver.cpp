@@ -409,7 +409,13 @@ void watch_for_modal_windows()
 
 int run_all_tests(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A screen the largest dialog fits on, unless a test names a screen of
+    // its own.
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen:"))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" OFFSCREEN_SCREEN_DIR "/offscreen_1920x1200.json");
+    // Qt's own file dialog, which the driver knows, not a desktop's chooser
+    // that a platform theme named by the user's session would bring.
+    qunsetenv("QT_QPA_PLATFORMTHEME");
     ::testing::InitGoogleTest(&argc, argv);
     RendererSession session(make_qt_renderer(argc, argv, "shell tests", nullptr, DisplayServer::Named));
     return RUN_ALL_TESTS();

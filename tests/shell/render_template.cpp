@@ -23,6 +23,7 @@ public:
     void text_edited(int) override {}
     void text_restored(int) override {}
     void context_click(int, int) override {}
+    std::vector<MenuEntry> system_menu_entries() override { return {}; }
 };
 
 }  // namespace
