@@ -20,7 +20,6 @@ attr_t attributes(CellStyle style)
     case CellStyle::Reverse: return A_REVERSE;
     case CellStyle::Underline: return A_UNDERLINE;
     case CellStyle::Caption: return A_REVERSE | A_BOLD;
-    case CellStyle::Dim: return A_DIM;
     }
     return A_NORMAL;
 }

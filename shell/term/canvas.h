@@ -19,7 +19,7 @@ struct CellRect {
 };
 
 // How a cell looks.
-enum class CellStyle { Plain, Bold, Reverse, Underline, Caption, Dim };
+enum class CellStyle { Plain, Bold, Reverse, Underline, Caption };
 
 struct TextCell;
 

@@ -9,18 +9,22 @@ EditModel::EditModel(bool multi_line, bool read_only, bool utf8_terminal)
 {
 }
 
+// Everything that can fail (the copies) comes before anything changes, so a
+// text too large for memory leaves the box as it was.
 void EditModel::set_text(std::string_view shown)
 {
-    lines_.clear();
+    std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; multi_line_ && i < shown.size(); ++i) {
         if (shown[i] == '\n') {
-            lines_.emplace_back(shown.substr(start, i - start));
+            lines.emplace_back(shown.substr(start, i - start));
             start = i + 1;
         }
     }
-    lines_.emplace_back(shown.substr(start));
-    set_ = text();
+    lines.emplace_back(shown.substr(start));
+    std::string set(shown);
+    lines_.swap(lines);
+    set_.swap(set);
     line_ = 0;
     offset_ = 0;
     goal_column_ = -1;
@@ -50,6 +54,7 @@ void EditModel::delete_selection()
     line_ = 0;
     offset_ = 0;
     selected_ = false;
+    widest_ = 0;
     changed();
 }
 
@@ -127,14 +132,30 @@ void EditModel::erase_forward()
     moved();
 }
 
+// Compared line by line, so that no copy of a large text is made on a key.
 void EditModel::changed()
 {
     ++changes_;
-    widest_ = -1;
-    std::size_t length = lines_.size() - 1;
-    for (const std::string& line : lines_)
-        length += line.size();
-    modified_ = length != set_.size() || text() != set_;
+    // Only the cursor's line changed, or it and the one before split or
+    // joined: measuring them keeps a key's cost to its line. A line that got
+    // shorter leaves the widest as it was until the text is set again.
+    if (widest_ >= 0) {
+        widest_ = std::max(widest_, text_width(lines_[std::size_t(line_)], utf8_));
+        if (line_ > 0)
+            widest_ = std::max(widest_, text_width(lines_[std::size_t(line_ - 1)], utf8_));
+    }
+    std::size_t at = 0;
+    modified_ = false;
+    for (std::size_t i = 0; i < lines_.size() && !modified_; ++i) {
+        const std::string& line = lines_[i];
+        const bool last = i + 1 == lines_.size();
+        const std::size_t end = at + line.size();
+        if (end > set_.size() || set_.compare(at, line.size(), line) != 0)
+            modified_ = true;
+        else
+            modified_ = last ? end != set_.size() : end == set_.size() || set_[end] != '\n';
+        at += line.size() + 1;
+    }
 }
 
 void EditModel::moved()

@@ -61,7 +61,8 @@ public:
     int cursor_line() const { return line_; }
     // The cursor's column in cells.
     int cursor_column() const;
-    // The widest line in cells (for the horizontal scroll bar).
+    // The widest line in cells (for the horizontal scroll bar), measured
+    // when the text was set and widened by the edits since.
     int widest_line() const;
 
 private:

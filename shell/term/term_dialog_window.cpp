@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "dialog_navigation.h"
 #include "cell_text.h"
+#include "dialog_navigation.h"
 #include "dialog_units.h"
 #include "term_icon.h"
 #include "term_menu.h"

@@ -10,6 +10,7 @@
 #include "file_dialog_request.h"
 #include "file_name_rules.h"
 #include "shown_text.h"
+#include "term_message_box.h"
 
 namespace {
 
@@ -36,9 +37,10 @@ std::string shown_name(const std::string& bytes)
 class FileDialogLayer final : public TermLayer {
 public:
     // As wide as the terminal allows, within reason.
-    FileDialogLayer(const OpenFileRequest& request, bool utf8, int terminal_columns)
-        : request_(request), utf8_(utf8), width_(std::clamp(terminal_columns - 2, 72, 160)),
-          name_(false, false, utf8), filter_(request.selected_filter)
+    FileDialogLayer(TermScreen& screen, const OpenFileRequest& request)
+        : screen_(screen), request_(request), utf8_(screen.terminal().utf8()),
+          width_(std::clamp(screen.terminal().columns() - 2, 72, 160)),
+          name_(false, false, utf8_), filter_(request.selected_filter)
     {
         set_directory(request.directory.empty() ? fs::current_path().native() : request.directory);
         name_.set_text(shown_name(request.initial_name));
@@ -112,8 +114,6 @@ public:
 
         button(canvas, open_column(), "Open", focus_ == Part::Open, true);
         button(canvas, cancel_column(), "Cancel", focus_ == Part::Cancel, false);
-        if (!note_.empty())
-            canvas.text(note_row(), 2, note_, CellStyle::Bold, width() - 4);
     }
 
     // True when the dialog is done; chosen() then holds the path, if any.
@@ -127,7 +127,6 @@ public:
         }
         if (event.type != InputEvent::Type::Key)
             return false;
-        note_.clear();
         switch (event.key) {
         case KeyName::Escape: return true;
         case KeyName::Tab: cycle(1); return false;
@@ -156,8 +155,7 @@ private:
     static constexpr int list_rows = 12;
     static constexpr int name_column = 17;
     int list_row() const { return 1 + int(path_lines_.size()); }
-    int note_row() const { return list_row() + list_rows + 2; }
-    int name_row() const { return note_row() + 1; }
+    int name_row() const { return list_row() + list_rows + 3; }
     int filter_row() const { return name_row() + 1; }
     int button_row() const { return filter_row() + 1; }
     int open_column() const { return width_ - 26; }
@@ -381,7 +379,8 @@ private:
         }
         path = file_for_typed_name(path, request_.default_extension);
         if (request_.file_must_exist && !fs::exists(path, error)) {
-            note_ = shown_name(name) + ": no such file. Check the name.";
+            const std::string text = shown_name(path) + "\nFile not found.\nCheck the file name and try again.";
+            run_message_box(screen_, "Open", text.c_str(), this);
             focus_ = Part::Name;
             name_.select_all();
             return false;
@@ -390,6 +389,7 @@ private:
         return true;
     }
 
+    TermScreen& screen_;
     const OpenFileRequest& request_;
     bool utf8_;
     int width_;
@@ -403,7 +403,6 @@ private:
     int top_ = 0;
     std::optional<std::string> picked_;
     Part focus_ = Part::Name;
-    std::string note_;
     std::optional<std::string> chosen_;
 };
 
@@ -411,7 +410,7 @@ private:
 
 std::optional<std::string> run_file_dialog(TermScreen& screen, const OpenFileRequest& request, TermLayer* over)
 {
-    FileDialogLayer dialog(request, screen.terminal().utf8(), screen.terminal().columns());
+    FileDialogLayer dialog(screen, request);
     screen.run(dialog, over, [&](const InputEvent& event) { return dialog.handle(event); });
     return dialog.chosen();
 }

@@ -3,7 +3,7 @@
 // filter list, a name line where a name or a whole path can be typed, and
 // Open and Cancel. Enter on a directory goes into it; Enter on a file, or
 // Open, opens it; Escape cancels. With file_must_exist a name that names no
-// file is refused with a note and the dialog stays open.
+// file is refused with a message and the dialog stays open.
 #pragma once
 
 #include <optional>

@@ -3,6 +3,7 @@
 #include "term_dialog_window.h"
 #include "term_file_dialog.h"
 #include "term_message_box.h"
+#include "term_progress_window.h"
 
 namespace {
 
@@ -30,4 +31,9 @@ void TermRenderer::message_box(const char* caption, const char* text, WindowPeer
 std::optional<std::string> TermRenderer::open_file(const OpenFileRequest& request, WindowPeer* owner)
 {
     return run_file_dialog(screen_, request, layer_of(owner));
+}
+
+std::unique_ptr<ProgressPeer> TermRenderer::open_progress(const char* caption, const ProgressLines& lines)
+{
+    return std::make_unique<TermProgressWindow>(screen_, caption, lines);
 }

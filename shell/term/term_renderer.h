@@ -16,6 +16,7 @@ public:
                                               HINSTANCE resources, WindowEvents& events, WindowPeer* owner) override;
     void message_box(const char* caption, const char* text, WindowPeer* owner) override;
     std::optional<std::string> open_file(const OpenFileRequest& request, WindowPeer* owner) override;
+    std::unique_ptr<ProgressPeer> open_progress(const char* caption, const ProgressLines& lines) override;
 
     TermScreen& screen() { return screen_; }
 

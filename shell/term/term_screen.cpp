@@ -97,6 +97,18 @@ void TermScreen::run(TermLayer& layer, TermLayer* over, const Handler& handle,
     }
 }
 
+void TermScreen::show(TermLayer& layer)
+{
+    static const Handler ignored = [](const InputEvent&) { return false; };
+    layers_.push_back({&layer, nullptr, &ignored, std::nullopt});
+}
+
+void TermScreen::hide(TermLayer& layer)
+{
+    layers_.remove_if([&](const Shown& s) { return s.layer == &layer; });
+    terminal_.invalidate();
+}
+
 bool TermScreen::shows(const TermLayer& layer) const
 {
     return std::any_of(layers_.begin(), layers_.end(), [&](const Shown& s) { return s.layer == &layer && !s.done && !layer.finished(); });

@@ -15,8 +15,9 @@
 #include "canvas.h"
 #include "terminal.h"
 
-// What a layer is: a modal window, or a menu that drops from one.
-enum class LayerKind { Dialog, Message, FileDialog, Menu };
+// What a layer is: a modal window, a menu that drops from one, or the
+// progress window.
+enum class LayerKind { Dialog, Message, FileDialog, Menu, Progress };
 
 class TermLayer {
 public:
@@ -59,6 +60,11 @@ public:
     // Waits at most timeout_ms (-1: for ever) for input and hands it to the
     // top layer; false when none came. Resizes and continues redraw.
     bool dispatch_next(int timeout_ms);
+
+    // Shows a layer that reads its own input (a progress window) until
+    // hide; it draws over the others.
+    void show(TermLayer& layer);
+    void hide(TermLayer& layer);
 
     // Whether the layer is on the screen now.
     bool shows(const TermLayer& layer) const;

@@ -185,17 +185,12 @@ Terminal::~Terminal()
     terminal_fd = -1;
 }
 
-int Terminal::rows() const
-{
-    return LINES;
-}
-
 int Terminal::columns() const
 {
     return COLS;
 }
 
-std::optional<InputEvent> Terminal::read(int timeout_ms)
+std::optional<InputEvent> Terminal::read(int timeout_ms, int wake_fd)
 {
     for (;;) {
         if (resumed) {
@@ -212,12 +207,12 @@ std::optional<InputEvent> Terminal::read(int timeout_ms)
                 return event;
             continue;
         }
-        pollfd input{in_fd_, POLLIN, 0};
-        const int ready = ::poll(&input, 1, timeout_ms);
-        if (ready == 0 || (ready < 0 && errno != EINTR))
+        pollfd ready_fds[] = {{in_fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+        const int ready = ::poll(ready_fds, wake_fd < 0 ? 1 : 2, timeout_ms);
+        if (ready == 0 || (ready < 0 && errno != EINTR) || (wake_fd >= 0 && ready_fds[1].revents))
             return std::nullopt;
         // A terminal that has gone away ends the program as its hangup does.
-        if (ready > 0 && !(input.revents & POLLIN))
+        if (ready > 0 && !(ready_fds[0].revents & POLLIN))
             ::raise(SIGHUP);
     }
 }

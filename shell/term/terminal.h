@@ -59,12 +59,12 @@ public:
 
     // Whether the locale's encoding is UTF-8: else only ASCII is shown.
     bool utf8() const { return utf8_; }
-    int rows() const;
     int columns() const;
 
-    // The next input. Waits at most timeout_ms (-1: for ever); nothing when
-    // none came. A stop and continue, or a redraw asked for, give Redraw.
-    std::optional<InputEvent> read(int timeout_ms);
+    // The next input. Waits at most timeout_ms (-1: for ever), and no longer
+    // than until wake_fd (when not -1) can be read; nothing when no input
+    // came. A stop and continue, or a redraw asked for, give Redraw.
+    std::optional<InputEvent> read(int timeout_ms, int wake_fd = -1);
     // Stops the program as Ctrl+Z does in a shell; returns once continued.
     void suspend();
     // Puts the text into the terminal's clipboard (OSC 52), where the

@@ -126,3 +126,20 @@ TEST_F(FileDialogTest, TypedNameGetsTheDefaultExtensionOnlyWhenItDoesNotExist)
         EXPECT_EQ(pending_scripts(), 0);
     }
 }
+
+TEST_F(FileDialogTest, MissingNameIsRefusedWithTheDefaultExtensionAdded)
+{
+    CFileDialog d(TRUE, "Txt", "", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, drawer_filter, nullptr, 0, TRUE);
+    point_at_buffer(d);
+    on_next_modal([&](ModalWindow& w) {
+        on_next_modal([](ModalWindow& refusal) {
+            EXPECT_NE(refusal.message().find("missing.Txt"), std::string::npos) << refusal.message();
+            refusal.press_ok();
+        });
+        w.choose_file((dir / "missing").string());
+        EXPECT_TRUE(w.is_open());
+        w.cancel();
+    });
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_EQ(pending_scripts(), 0);
+}

@@ -111,4 +111,9 @@ TEST(EditModel, ViewFollowsTheCursor)
     model.scroll(100, 4);
     EXPECT_EQ(model.top_line(), 7);
     EXPECT_EQ(model.widest_line(), 16);
+    model.type("\u4E2D");
+    EXPECT_EQ(model.widest_line(), 18);
+    model.select_all();
+    model.type("ab");
+    EXPECT_EQ(model.widest_line(), 2);
 }

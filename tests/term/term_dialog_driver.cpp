@@ -675,6 +675,11 @@ int screen_column_of(int row, const std::string& text)
     return -1;
 }
 
+void write_to_terminal(const std::string& bytes)
+{
+    terminal->send(bytes);
+}
+
 void send_to_terminal(const std::string& bytes)
 {
     terminal->send(bytes);

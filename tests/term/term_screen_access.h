@@ -17,6 +17,9 @@ int screen_column_of(int row, const std::string& text);
 // Sends bytes as the terminal would (a mouse report, say) and waits until
 // the renderer has handled them.
 void send_to_terminal(const std::string& bytes);
+// Sends bytes as the terminal would, for a window that reads its own input
+// (the progress window): nothing here hands them on.
+void write_to_terminal(const std::string& bytes);
 // Resizes the terminal and has the renderer redraw; the default is 40 x 100.
 void resize_screen(int rows, int columns);
 

@@ -5,10 +5,13 @@
 // resizes it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "dialog_driver.h"
 #include "fermeda_resources.h"
+#include "renderer.h"
 #include "term_screen_access.h"
 #include "test_dialogs.h"
 #include "tolvaruna_resources.h"
@@ -177,4 +180,24 @@ TEST(TerminalWindow, TheWheelScrollsTheBoxUnderThePointerAndAClickPlacesTheCurso
         send_to_terminal("X");
         EXPECT_EQ(screen_text(first_row + 1, column, 6), "roXw 5");
     }, CString(lines.c_str()));
+}
+
+TEST(TerminalWindow, TheProgressWindowShowsItsLinesWakesAndCancelsByEscape)
+{
+    std::unique_ptr<ProgressPeer> window =
+        renderer().open_progress("Fermeda", {"Scanning /srv/\u240A", "3 entries, 10 bytes"});
+    EXPECT_GE(screen_row_with(" Fermeda "), 0);
+    EXPECT_GE(screen_row_with("Scanning /srv/\u240A"), 0);
+    window->show_lines({"Scanning /srv/\u240A", "4 entries, 12 bytes"});
+    EXPECT_GE(screen_row_with("4 entries, 12 bytes"), 0);
+    EXPECT_GE(screen_row_with("[ Cancel ]"), 0);
+    // Woken from another thread it stops waiting, with no wish to cancel;
+    // were the wake lost, the wait would outlast the test's time limit.
+    std::thread waker([&] { window->wake(); });
+    EXPECT_FALSE(window->wait(std::chrono::hours(1)));
+    waker.join();
+    write_to_terminal("\033");
+    EXPECT_TRUE(window->wait(std::chrono::hours(1)));
+    window.reset();
+    EXPECT_EQ(screen_row_with("[ Cancel ]"), -1);
 }
