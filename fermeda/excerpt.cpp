@@ -38,6 +38,7 @@ constexpr int excerpt_limit = 511;
     }
     buf[read_bytes] = '\0';
     main_dlg->m_text += file->path;
+    main_dlg->name_end = main_dlg->m_text.GetLength();
     main_dlg->m_text += "\r\n\r\n";
     main_dlg->m_text += buf;
     main_dlg->UpdateData(FALSE);

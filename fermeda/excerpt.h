@@ -15,6 +15,9 @@
 class ExcerptView {
 public:
     CString m_text;
+    // m_text's first name_end bytes end with the chosen file's path, which
+    // must show on one line whatever bytes it holds.
+    int name_end = 0;
     virtual BOOL UpdateData(BOOL bSaveAndValidate = TRUE) = 0;
 
 protected:

@@ -3,6 +3,7 @@
 #include "file_tree.h"
 #include "platform/current_directory.h"
 #include "platform/perf_counter.h"
+#include "scan_progress.h"
 
 CFermedaDlg::CFermedaDlg(CWnd* pParent) : MainDialog(IDD_FERMEDA_DIALOG, pParent)
 {
@@ -17,7 +18,7 @@ BOOL CFermedaDlg::UpdateData(BOOL bSaveAndValidate)
 void CFermedaDlg::DoDataExchange(CDataExchange* pDX)
 {
     MainDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_EXCERPT, m_text);
+    DDX_Text(pDX, IDC_EXCERPT, m_text, name_end);
 }
 
 // The window chores and the icon handlers are MainDialog's.
@@ -36,7 +37,14 @@ BOOL CFermedaDlg::OnInitDialog()
     // Lives only for this call: its destructor frees the whole tree.
     FileNode tree_root(nullptr);
     GetCurrentDirectoryA(PATH_BUFFER_SIZE, current_dir);
-    const double total = scan_directory(current_dir, &tree_root);
+    // A long scan shows its progress and can be cancelled, which ends the
+    // program; the tree and the total are the scan's either way.
+    double total = 0;
+    const auto counts = [] {
+        return ScanCounts{scan_progress.entries.load(std::memory_order_relaxed),
+                          scan_progress.bytes.load(std::memory_order_relaxed)};
+    };
+    run_scan_with_progress(current_dir, counts, [&] { total = scan_directory(current_dir, &tree_root); });
     if (scan_progress.out_of_memory.load()) {
         // A pick from part of the tree would look like a pick from all of it.
         AfxMessageBox(scan_out_of_memory_message);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <linux/magic.h>
+#include <malloc.h>
 #include <memory>
 #include <memory_resource>
 #include <mutex>
@@ -817,6 +818,9 @@ void FileNode::operator delete(void*, std::size_t) noexcept
         shared_arena().memory.release();
         for (const auto& arena : arenas())
             arena->memory.release();
+        // The heap keeps freed pages that lie between live blocks; a big
+        // tree's would stay with the process for the life of its window.
+        malloc_trim(0);
     }
 }
 

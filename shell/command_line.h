@@ -11,8 +11,9 @@ struct StartOptions {
 };
 
 // Reads argv. Returns the exit status when the command line asks for no
-// dialog: --help and --version print to standard output (0), an unknown
-// option prints the usage to standard error (2). Otherwise returns nothing and
-// fills options. program: the executable's name, as the usage shows it.
+// dialog: --help and --version print to standard output (0, or 1 when the
+// text could not be written), an unknown option prints the usage to standard
+// error (2). Otherwise returns nothing and fills options. program: the
+// executable's name, as the usage shows it.
 std::optional<int> read_command_line(int argc, char** argv, const char* program, HINSTANCE resources,
                                      StartOptions& options);

@@ -2,16 +2,21 @@
 
 #include "dialog.h"
 #include "integer_field.h"
-#include "renderer.h"
+#include "open_dialog.h"
 #include "win_app.h"
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
-    WindowPeer* window = pDX->m_pDlgWnd->peer();
+    DDX_Text(pDX, nIDC, value, 0);
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value, int name_length)
+{
+    OpenDialog* window = pDX->m_pDlgWnd->open_window();
     if (pDX->m_bSaveAndValidate)
         value = window->control_text(nIDC);
     else
-        window->set_control_text(nIDC, value);
+        window->set_control_text(nIDC, value, name_length);
 }
 
 namespace {
@@ -19,7 +24,7 @@ namespace {
 template <class Number, class Parse>
 void exchange_number(CDataExchange* pDX, int nIDC, Number& value, Parse parse, const char* refusal)
 {
-    WindowPeer* window = pDX->m_pDlgWnd->peer();
+    OpenDialog* window = pDX->m_pDlgWnd->open_window();
     if (!pDX->m_bSaveAndValidate) {
         window->set_control_text(nIDC, CString(std::to_string(value).c_str()));
         return;

@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "active_window.h"
-#include "renderer.h"
+#include "open_dialog.h"
+#include "out_of_memory.h"
 #include "win_app.h"
 
 namespace {
@@ -15,25 +16,11 @@ struct ExchangeStopped {};
 // Innermost last.
 std::vector<CDialog*> running_dialogs;
 
-// Hands the window's user actions to the dialog's message dispatch.
-class DialogEvents final : public WindowEvents {
-public:
-    explicit DialogEvents(CDialog& dialog) : dialog_(dialog) {}
-
-    LRESULT window_message(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        return dialog_.SendMessage(message, wParam, lParam);
-    }
-
-private:
-    CDialog& dialog_;
-};
-
 }  // namespace
 
 WindowPeer* active_window_peer()
 {
-    return running_dialogs.empty() ? nullptr : running_dialogs.back()->peer();
+    return running_dialogs.empty() ? nullptr : &running_dialogs.back()->open_window()->peer();
 }
 
 void CDataExchange::Fail()
@@ -56,27 +43,28 @@ INT_PTR CDialog::DoModal()
     const DialogTemplate* dialog = resources ? resources->find_dialog(int(m_nIDTemplate)) : nullptr;
     if (!dialog)
         return -1;
-    WindowPeer* owner = m_pParentWnd && m_pParentWnd->peer() ? m_pParentWnd->peer() : active_window_peer();
-    DialogEvents events(*this);
-    const std::unique_ptr<WindowPeer> window = renderer().create_dialog(*dialog, resources, events, owner);
+    const CWnd* parent = m_pParentWnd && m_pParentWnd->open_window() ? m_pParentWnd : nullptr;
+    WindowPeer* owner = parent ? &parent->open_window()->peer() : active_window_peer();
+    OpenDialog window(*this, *dialog, resources, owner);
 
     // Undone on every way out, so a dialog object can run again.
     struct Running {
         CDialog& dialog;
-        Running(CDialog& d, WindowPeer* peer) : dialog(d)
+        Running(CDialog& d, OpenDialog* window) : dialog(d)
         {
-            dialog.attach_peer(peer);
+            dialog.attach_window(window);
             running_dialogs.push_back(&dialog);
         }
         ~Running()
         {
             running_dialogs.pop_back();
-            dialog.attach_peer(nullptr);
+            dialog.attach_window(nullptr);
         }
-    } running(*this, window.get());
+    } running(*this, &window);
 
-    const bool focus_first = OnInitDialog() != FALSE;
-    return window->run_modal(focus_first);
+    bool focus_first = true;
+    reporting_out_of_memory([&] { focus_first = OnInitDialog() != FALSE; });
+    return window.run_modal(focus_first);
 }
 
 BOOL CDialog::OnInitDialog()
@@ -89,21 +77,20 @@ void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 {
-    if (!peer())
+    if (!open_window())
         return FALSE;
     CDataExchange exchange(this, bSaveAndValidate);
     try {
-        DoDataExchange(&exchange);
+        return reporting_out_of_memory([&] { DoDataExchange(&exchange); });
     } catch (const ExchangeStopped&) {
         return FALSE;
     }
-    return TRUE;
 }
 
 void CDialog::EndDialog(int nResult)
 {
-    if (peer())
-        peer()->end(nResult);
+    if (open_window())
+        open_window()->end(nResult);
 }
 
 void CDialog::OnOK()

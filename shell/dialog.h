@@ -31,6 +31,10 @@ public:
 // Text boxes hold CString fields as bytes; a multi-line box's lines are
 // joined by "\r\n" in the field, both ways.
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
+// The same for a text whose first name_length bytes are a file name: the box
+// shows them on one line, their line breaks as symbols, so that no name can
+// pass for the text after it.
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value, int name_length);
 // A decimal integer with an optional sign and blanks around it, in the range
 // of int. Anything else: the message "Please enter an integer.", the focus to
 // the box, and the exchange stops there (the field keeps its value, later
@@ -62,8 +66,6 @@ public:
     // The default handling of IDOK and IDCANCEL (message map entries).
     virtual void OnOK();
     virtual void OnCancel();
-
-    UINT template_id() const { return m_nIDTemplate; }
 
     DECLARE_MESSAGE_MAP()
 

@@ -4,6 +4,7 @@
 
 #include "active_window.h"
 #include "file_dialog_request.h"
+#include "platform/current_directory.h"
 #include "renderer.h"
 
 CFileDialog::CFileDialog(BOOL, const char* lpszDefExt, const char* lpszFileName, DWORD dwFlags,
@@ -22,10 +23,10 @@ INT_PTR CFileDialog::DoModal()
 {
     if (!m_ofn.lpstrFile || m_ofn.nMaxFile == 0)
         return IDCANCEL;
-    OpenFileRequest request;
-    request.filters = parse_file_filter(filter_.GetString());
     const std::string initial(m_ofn.lpstrFile, strnlen(m_ofn.lpstrFile, m_ofn.nMaxFile));
-    std::tie(request.directory, request.initial_name) = split_initial_name(initial);
+    char working_directory[PATH_BUFFER_SIZE] = {};
+    GetCurrentDirectoryA(sizeof working_directory, working_directory);
+    OpenFileRequest request = make_open_file_request(filter_.GetString(), initial, working_directory);
     request.default_extension = m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : "";
     request.file_must_exist = (m_ofn.Flags & OFN_FILEMUSTEXIST) != 0;
 

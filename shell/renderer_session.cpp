@@ -1,23 +1,27 @@
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "renderer.h"
 
 namespace {
 
 Renderer* current = nullptr;
+RendererSession* current_session = nullptr;
 
 }  // namespace
 
-RendererSession::RendererSession(int& argc, char** argv, const char* app_name, const char* desktop_id)
-    : renderer_(make_platform_renderer(argc, argv, app_name, desktop_id)), previous_(current)
+RendererSession::RendererSession(std::unique_ptr<Renderer> renderer)
+    : renderer_(std::move(renderer)), previous_(current), previous_session_(current_session)
 {
     current = renderer_.get();
+    current_session = this;
 }
 
 RendererSession::~RendererSession()
 {
     current = previous_;
+    current_session = previous_session_;
 }
 
 Renderer& renderer()
@@ -27,4 +31,14 @@ Renderer& renderer()
         std::abort();
     }
     return *current;
+}
+
+void end_process(int status)
+{
+    // Innermost first, as the sessions would end on their own.
+    for (; current_session; current_session = current_session->previous_session_)
+        current_session->renderer_.reset();
+    current = nullptr;
+    std::fflush(nullptr);
+    _exit(status);
 }

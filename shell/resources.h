@@ -82,6 +82,9 @@ struct ResourceTable {
     // The program's reverse-DNS id: the name of its desktop entry, its icon
     // and its metainfo, which it also gives the toolkit.
     const char* desktop_id;
+    // What the program does, in one line: the usage that --help prints
+    // opens with it. Null: the usage names none.
+    const char* summary;
 
     // Null when the table has no such entry.
     const DialogTemplate* find_dialog(int id) const;

@@ -1,7 +1,11 @@
 #include "shown_text.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -57,9 +61,18 @@ int decode_utf8(const unsigned char* bytes, int available, std::uint32_t& code)
     return length;
 }
 
-const char* bidi_control_name(std::uint32_t code)
+// Characters that would reorder, break or hide text: bidirectional controls,
+// the Unicode line and paragraph separators and the zero-width characters.
+const char* control_name(std::uint32_t code)
 {
     switch (code) {
+    case 0x200B: return "ZWSP";
+    case 0x200C: return "ZWNJ";
+    case 0x200D: return "ZWJ";
+    case 0x2028: return "LSEP";
+    case 0x2029: return "PSEP";
+    case 0x2060: return "WJ";
+    case 0xFEFF: return "ZWNBSP";
     case 0x061C: return "ALM";
     case 0x200E: return "LRM";
     case 0x200F: return "RLM";
@@ -85,13 +98,31 @@ void append_named(std::string& out, const char* name)
 
 }  // namespace
 
-std::string shown_text(const char* bytes, int length, bool multi_line)
+std::string shown_text(const char* bytes, int length, bool multi_line, int name_length)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes);
     std::string out;
-    out.reserve(std::size_t(length));
+    out.reserve(std::size_t(std::min(length, 4 * shown_line_limit)));
+    int line_start = 0;
     for (int i = 0; i < length;) {
+        if (i - line_start >= shown_line_limit) {
+            // The rest of the line is skipped without being looked at, so a
+            // line of any length costs no more than the limit to show.
+            int end = length;
+            if (multi_line) {
+                for (const int stop : {'\r', '\n'}) {
+                    if (const void* found = std::memchr(data + i, stop, std::size_t(end - i)))
+                        end = int(static_cast<const unsigned char*>(found) - data);
+                }
+            }
+            if (end > i) {
+                out += "\u2026\u2039" + std::to_string(end - i) + " more bytes\u203A";
+                i = end;
+                continue;  // the break itself is shown next
+            }
+        }
         std::uint32_t code;
+        const int start = i;
         const int used = decode_utf8(data + i, length - i, code);
         if (used == 0) {
             append_utf8(out, replacement_character);
@@ -99,11 +130,13 @@ std::string shown_text(const char* bytes, int length, bool multi_line)
             continue;
         }
         i += used;
-        if (multi_line && (code == '\r' || code == '\n')) {
+        const bool breaks_lines = multi_line && start >= name_length;
+        if (breaks_lines && (code == '\r' || code == '\n')) {
             if (code == '\r' && i < length && data[i] == '\n')
                 ++i;
             out += '\n';
-        } else if (multi_line && code == '\t') {
+            line_start = i;
+        } else if (breaks_lines && code == '\t') {
             out += '\t';
         } else if (code < 0x20) {
             append_utf8(out, 0x2400 + code);
@@ -113,7 +146,7 @@ std::string shown_text(const char* bytes, int length, bool multi_line)
             char hex[3];
             std::snprintf(hex, sizeof hex, "%02X", unsigned(code));
             append_named(out, hex);
-        } else if (const char* name = bidi_control_name(code)) {
+        } else if (const char* name = control_name(code)) {
             append_named(out, name);
         } else {
             append_utf8(out, code);
@@ -122,8 +155,16 @@ std::string shown_text(const char* bytes, int length, bool multi_line)
     return out;
 }
 
+std::string shown_file_name(const std::string& name)
+{
+    return shown_text(name.data(), int(name.size()), false);
+}
+
 CString typed_bytes(const std::string& utf8, bool multi_line)
 {
+    // Every piece below must fit an int; a longer text cannot fit a CString.
+    if (utf8.size() > std::size_t(INT_MAX))
+        throw std::bad_alloc();
     CString bytes;
     std::size_t start = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {

@@ -9,13 +9,25 @@
 
 #include "platform/cstring.h"
 
+// The longest line a box shows, in bytes of the text it is handed: a
+// renderer lays out a line whole, and beyond this it slows to seconds per
+// change and, in the end, fails.
+inline constexpr int shown_line_limit = 32768;
+
 // UTF-8 for bytes: valid UTF-8 as itself; each byte of an invalid or cut
 // sequence as U+FFFD; control characters, DEL and C1 controls as visible
 // symbols (C0 and DEL from the Control Pictures block, C1 as their hex code
-// in angle quotes); bidirectional controls as their short name in angle
-// quotes. In a multi-line box "\r\n", "\n" and a lone "\r" become "\n" and
-// a tab stays a tab; a single-line box shows them as symbols too.
-std::string shown_text(const char* bytes, int length, bool multi_line);
+// in angle quotes); bidirectional controls, U+2028 and U+2029 and the
+// zero-width characters as their short name in angle quotes. In a
+// multi-line box "\r\n", "\n" and a lone "\r" become "\n" and a tab stays a
+// tab; a single-line box shows them as symbols too, and so does a
+// multi-line box in its first name_length bytes, a file name that must show
+// on one line. A line longer than shown_line_limit bytes is cut there and
+// ends in a mark saying how many bytes are not shown.
+std::string shown_text(const char* bytes, int length, bool multi_line, int name_length = 0);
+
+// A file name on one line, whatever it holds.
+std::string shown_file_name(const std::string& name);
 
 // The bytes of text typed into a box: its UTF-8, with a multi-line box's
 // "\n" between lines written as "\r\n".

@@ -1,13 +1,14 @@
 #include "win_app.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "active_window.h"
 #include "command_line.h"
-#include "display_check.h"
-#include "renderer.h"
+#include "renderer_choice.h"
 
 namespace {
 
@@ -83,13 +84,31 @@ int AfxWinMain(HINSTANCE resources, int argc, char** argv)
         return *status;
     if (!*app->m_pszAppName)
         app->m_pszAppName = default_app_name(resources, executable);
-    if (!require_graphical_display(executable))
+    const RendererChoice choice = choose_renderer(options.terminal, process_surroundings());
+    std::unique_ptr<Renderer> chosen;
+    switch (choice.kind) {
+    case RendererChoice::Kind::Graphical: {
+        // The toolkit sees only the program's name, so none of its own
+        // options apply.
+        char* toolkit_args[] = {const_cast<char*>(executable), nullptr};
+        chosen = make_qt_renderer(1, toolkit_args, app->m_pszAppName, resources ? resources->desktop_id : nullptr,
+                                  choice.server);
+        break;
+    }
+    case RendererChoice::Kind::Terminal:
+        chosen = make_terminal_renderer(executable);
+        if (!chosen)
+            return 1;
+        break;
+    case RendererChoice::Kind::None:
+        std::fprintf(stderr,
+                     options.terminal ? "%s: --terminal needs standard input and output to be a terminal\n"
+                                      : "%s: no graphical display answers (DISPLAY or WAYLAND_DISPLAY), and "
+                                        "standard input and output are not a terminal\n",
+                     executable);
         return 1;
-    // The toolkit sees only the program's name, so none of its own options
-    // apply.
-    static char* toolkit_args[] = {const_cast<char*>(executable), nullptr};
-    static int toolkit_argc = 1;
-    RendererSession session(toolkit_argc, toolkit_args, app->m_pszAppName, resources ? resources->desktop_id : nullptr);
+    }
+    RendererSession session(std::move(chosen));
     app->InitInstance();
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "wnd.h"
 
-#include "renderer.h"
+#include "open_dialog.h"
 #include "win_app.h"
 
 BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char* lpszNewItem)
@@ -8,7 +8,7 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char* lpszNewItem
     const bool separator = (nFlags & MF_SEPARATOR) != 0;
     if (!separator && (!lpszNewItem || !*lpszNewItem))
         return FALSE;
-    peer_.append_menu_item(separator, UINT(nIDNewItem), separator ? "" : lpszNewItem);
+    window_.append_menu_item(separator, UINT(nIDNewItem), separator ? "" : lpszNewItem);
     return TRUE;
 }
 
@@ -37,8 +37,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM)
             SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             break;
         case SC_MINIMIZE:
-            if (peer_)
-                peer_->minimize();
+            if (window_)
+                window_->peer().minimize();
             break;
         }
         return 0;
@@ -53,30 +53,30 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM)
 
 CMenu* CWnd::GetSystemMenu(BOOL bRevert)
 {
-    if (!peer_ || !peer_->has_system_menu())
+    if (!window_ || !window_->has_system_menu())
         return nullptr;
     if (bRevert) {
-        peer_->reset_system_menu();
+        window_->reset_system_menu();
         return nullptr;
     }
     if (!system_menu_)
-        system_menu_ = std::make_unique<CMenu>(*peer_);
+        system_menu_ = std::make_unique<CMenu>(*window_);
     return system_menu_.get();
 }
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
 {
-    return peer_ ? peer_->set_icon(hIcon, bBigIcon != FALSE) : nullptr;
+    return window_ ? window_->set_icon(hIcon, bBigIcon != FALSE) : nullptr;
 }
 
 BOOL CWnd::IsIconic() const
 {
-    return peer_ && peer_->is_minimized();
+    return window_ && window_->peer().is_minimized();
 }
 
 void CWnd::GetClientRect(CRect* lpRect) const
 {
-    const auto [width, height] = peer_ ? peer_->client_size() : std::pair{0, 0};
+    const auto [width, height] = window_ ? window_->peer().client_size() : std::pair{0, 0};
     *lpRect = CRect{0, 0, width, height};
 }
 
@@ -87,8 +87,8 @@ void CWnd::OnSysCommand(UINT nID, LPARAM lParam)
 
 void CWnd::OnPaint() {}
 
-void CWnd::attach_peer(WindowPeer* peer)
+void CWnd::attach_window(OpenDialog* window)
 {
-    peer_ = peer;
+    window_ = window;
     system_menu_.reset();
 }

@@ -11,7 +11,7 @@
 #include "message_map.h"
 #include "platform/cstring.h"
 
-class WindowPeer;
+class OpenDialog;
 
 struct CRect {
     LONG left = 0;
@@ -27,14 +27,14 @@ struct CRect {
 // "Minimize" and "Close"; choosing one sends WM_SYSCOMMAND with its number.
 class CMenu {
 public:
-    explicit CMenu(WindowPeer& peer) : peer_(peer) {}
+    explicit CMenu(OpenDialog& window) : window_(window) {}
 
     // MF_STRING with a command number and a text ("&" marks the mnemonic),
     // or MF_SEPARATOR. FALSE for a string item without text.
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, const char* lpszNewItem = nullptr);
 
 private:
-    WindowPeer& peer_;
+    OpenDialog& window_;
 };
 
 class CWnd : public CCmdTarget {
@@ -66,17 +66,17 @@ public:
     // The controls draw themselves; the window paints nothing of its own.
     void OnPaint();
 
-    // The renderer's window while it is open, else null.
-    WindowPeer* peer() const { return peer_; }
+    // The window while it is open, else null.
+    OpenDialog* open_window() const { return window_; }
 
 protected:
     // What a message no map entry takes does.
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     // For the class that opens the window.
-    void attach_peer(WindowPeer* peer);
+    void attach_window(OpenDialog* window);
 
 private:
-    WindowPeer* peer_ = nullptr;
+    OpenDialog* window_ = nullptr;
     std::unique_ptr<CMenu> system_menu_;
 };

@@ -2,6 +2,8 @@
 
 #include "word_set.h"
 
+#include <cstring>
+
 int draw_mode;
 
 namespace {
@@ -31,10 +33,17 @@ void draw_press(LONGLONG count, CString& text, int max_number, UINT& result)
     }
     if (word_count <= 0)
         return;
-    if (text.GetLength() - last_carriage_return(text) > LINE_LIMIT)
-        text += "\r\n";
-    text += word_list[low % DWORD(word_count)];
-    text += " ";
+    // Put together apart and appended at once: when memory runs out the text
+    // is left as it was, not with a line break and no word.
+    const char* word = word_list[low % DWORD(word_count)];
+    const bool new_line = text.GetLength() - last_carriage_return(text) > LINE_LIMIT;
+    CString piece;
+    piece.Preallocate((new_line ? 2 : 0) + int(std::strlen(word)) + 1);
+    if (new_line)
+        piece += "\r\n";
+    piece += word;
+    piece += " ";
+    text += piece;
     result = 1;
 }
 

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "draw_rules.h"
 #include "platform/current_directory.h"
 #include "platform/open_regular.h"
 #include "platform/perf_counter.h"
+#include "shown_text.h"
 #include "word_file.h"
 
 namespace {
@@ -104,11 +106,18 @@ void CTolvarunaDlg::OnSelectWordFile()
     std::FILE* file = open_word_file(path);
     if (!file) {
         const int reason = errno;
-        AfxMessageBox("Cannot open \"" + path + "\": " + std::strerror(reason) + ".");
+        // The name on one line, whatever it holds.
+        const std::string message =
+            "Cannot open \"" + shown_file_name(path.GetString()) + "\": " + std::strerror(reason) + ".";
+        AfxMessageBox(message.c_str());
         return;
     }
     UpdateData(TRUE);
     UpdateData(FALSE);
-    load_word_file(file);
+    // The words read before memory ran out stay and can be drawn, so the
+    // load still ends in word mode.
+    const bool complete = load_word_file(file);
     OnWordMode();
+    if (!complete)
+        AfxMessageBox("Out of memory: only part of \"" + path + "\" was loaded.");
 }

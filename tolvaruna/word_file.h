@@ -3,6 +3,11 @@
 // line structure. A word is a maximal run of the 70 word characters (letters,
 // digits and ^ = + - / * _ '); every other byte, NUL and 0x80..0xFF included,
 // separates words. Nothing here opens files or shows anything.
+//
+// Large inputs are split on all available cores: each piece yields its new
+// words in order of first appearance, and the pieces are merged into the set
+// in file order, so the set comes out exactly as one pass over the bytes
+// would make it.
 #pragma once
 
 #include "platform/win_types.h"
@@ -10,10 +15,14 @@
 #include <cstddef>
 #include <cstdio>
 
-// The most load_word_file reads at once: big enough that the per-piece work
-// vanishes, small enough to stay in cache. A longer word is carried over as
-// many pieces as it spans.
-inline constexpr std::size_t WORD_FILE_PIECE = std::size_t(1) << 20;
+// The most load_word_file reads at once. A longer word is carried over as
+// many reads as it spans.
+inline constexpr std::size_t WORD_FILE_PIECE = std::size_t(32) << 20;
+
+// How many pieces the bytes of one read of length bytes are split in, on the
+// cores this process may use; piece i begins at length / count * i. Exposed so
+// that tests can place words across the cuts.
+std::size_t word_piece_count(std::size_t length);
 
 // The length of an open file in bytes; the file's position is unchanged.
 // -1 when the length cannot be found (a pipe) or does not fit 32 bits.
@@ -24,10 +33,11 @@ LONG file_length(std::FILE* file);
 // pieces, a word that crosses a piece boundary being carried over whole, so
 // files of any size load and give the words reading them whole would give.
 // A read error ends the file there: the words of the bytes read before it are
-// kept, and nothing beyond those bytes is split.
-void load_word_file(std::FILE* file);
+// kept, and nothing beyond those bytes is split. False when memory ran out:
+// the load stopped there, and the words added until then are kept and drawn.
+bool load_word_file(std::FILE* file);
 
 // Adds the words of buffer[0, length) to the word set in order, then rebuilds
 // word_list. buffer[length] must be readable and NUL. Writes NUL over the
-// separator that ends each word.
-void split_words(char* buffer, std::size_t length);
+// separator that ends each word. False when memory ran out, as above.
+bool split_words(char* buffer, std::size_t length);

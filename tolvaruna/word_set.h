@@ -2,14 +2,18 @@
 // fixed chains keyed by a 16-bit hash, and the flat array of those words that
 // the draw picks from. The chains and their order decide which word a counter
 // value draws, so they are kept exactly: newest first within a chain, chains
-// in ascending bucket order in the array. A private side index answers
-// "already present?" in constant time on average; it never changes the chains.
-// The set does not split text into words and never shrinks.
+// in ascending bucket order in the array. Beside each chain a private index
+// answers "already present?" in constant time on average; it never changes
+// the chains. Entries and word copies come from arenas that are never given
+// back while the program runs. The set does not split text into words and
+// never shrinks.
 #pragma once
 
 #include "platform/win_types.h"
+#include "workers.h"
 
 #include <cstddef>
+#include <cstdint>
 
 struct WordEntry {
     WordEntry* next;  // null at the chain's end
@@ -30,26 +34,50 @@ extern bool word_table_ready;
 // plus its own high byte, all within 16 bits. The bucket is its low 12 bits.
 WORD word_hash(const char* word);
 
-// A malloc'd copy of word with its NUL; null when memory is exhausted.
+// A copy of word with its NUL, from the word arena: it lives as long as the
+// set and is not freed on its own. Null when memory is exhausted.
 char* copy_word(const char* word);
 
-// Adds a copy of word unless an equal word (byte for byte) is present. When
-// memory runs out the word is left out, so the chains, word_count and the
-// index always agree.
-void add_word(const char* word);
-// The same for a caller that knows the length: word[length] must be NUL.
-void add_word(const char* word, std::size_t length);
-// Adds count words in the given order, as add_word would, but fetches their
-// index slots ahead so that the lookups overlap. words[i][lengths[i]] must be
-// NUL, and every byte from each word up to readable_end must be readable.
-void add_words(const char* const* words, const std::size_t* lengths, std::size_t count,
-               const char* readable_end);
+// Adds a copy of word unless an equal word (byte for byte) is present. False
+// when memory ran out and the word was left out; the chains, word_count, the
+// index and the room reserved for the array still agree.
+bool add_word(const char* word);
 
-// Replaces word_list by a fresh array of word_count elements (never null, even
-// for zero words). Aborts if the array cannot be allocated: running on with an
-// array shorter than word_count would let a draw read past it.
+// Brings word_list up to date with the chains. The array grows in place and
+// only the chains that gained words are walked, so a rebuild costs the new
+// words plus moving the part of the array behind the first chain that grew.
+// Never fails: add_word and the loader reserve the room before they add.
 void build_word_list();
 
 // Test seam: frees everything and returns the set to its state at program
 // start. The programs never call it.
 void reset_word_set();
+
+// The word-file loader's way in, for adding words from several threads at
+// once. Each call names a worker (below MAX_WORKERS), which owns its own
+// arena; two calls may run at the same time only with different workers and
+// different buckets.
+
+// word_hash(word) & 0xFFF for word[0, length), reading at most its last 15
+// bytes: a character 16 or more places from the end is doubled out of the
+// 16-bit sum.
+int word_bucket(const char* word, std::size_t length);
+
+// The index's own 64-bit hash of word[0, length).
+std::uint64_t word_key(const char* word, std::size_t length);
+
+enum class Added { present, added, out_of_memory };
+
+// add_word for word[0, length) with its bucket and key already known, using
+// the worker's arena. It leaves word_count alone: the caller adds the words
+// it added, once no worker runs. Requires room reserved for the array.
+Added add_word_in_bucket(int worker, int bucket, const char* word, std::size_t length, std::uint64_t key);
+
+// Asks the cache for the index slot where a lookup of the key in the bucket
+// starts, ahead of the add_word_in_bucket that needs it.
+void prefetch_word_slot(int bucket, std::uint64_t key);
+
+// Reserves room in the array for word_count + more words, so that the
+// additions before the next rebuild cannot fail for its sake. False when the
+// room cannot be had, or word_count could not count that many.
+bool reserve_words(std::size_t more);

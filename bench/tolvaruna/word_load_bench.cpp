@@ -1,12 +1,30 @@
-// Loads one word file into the word set, timed, and prints the speed and the
-// number of distinct words. Used by run-word-load, which compares it with a
-// tr | sort -u pipeline on the same file.
+// Loads one word file into the word set and prints the number of distinct
+// words and the process's peak resident memory. run-word-load times it as a
+// whole process against a tr | sort -u pipeline on the same file.
 #include "word_file.h"
 #include "word_set.h"
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
+
+namespace {
+
+// VmHWM from /proc/self/status, in kB; -1 if it cannot be read.
+long peak_kilobytes()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long peak = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            std::sscanf(line + 6, "%ld", &peak);
+    std::fclose(status);
+    return peak;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,16 +32,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
         return 2;
     }
-    const double megabytes = double(std::filesystem::file_size(argv[1])) / 1e6;
-    const auto start = std::chrono::steady_clock::now();
     std::FILE* file = std::fopen(argv[1], "rb");
     if (!file) {
         std::perror(argv[1]);
         return 1;
     }
-    load_word_file(file);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("ours: %.1f MB in %.3f s, %.0f MB/s, %d distinct words\n", megabytes, took.count(),
-                megabytes / took.count(), word_count);
+    if (!load_word_file(file)) {
+        std::fprintf(stderr, "%s: out of memory\n", argv[1]);
+        return 1;
+    }
+    std::printf("%d distinct words, peak %ld kB\n", word_count, peak_kilobytes());
     return 0;
 }

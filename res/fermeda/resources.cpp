@@ -88,4 +88,5 @@ constinit const ResourceTable fermeda_resources = {
     .icons = icons,
     .version = &version,
     .desktop_id = "org.fermeda.Fermeda",
+    .summary = "Show an excerpt of a file picked by chance below the current folder",
 };

@@ -94,4 +94,5 @@ constinit const ResourceTable tolvaruna_resources = {
     .icons = icons,
     .version = &version,
     .desktop_id = "org.fermeda.Tolvaruna",
+    .summary = "Draw a number or a word from your word files by chance",
 };

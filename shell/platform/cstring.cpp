@@ -1,6 +1,7 @@
 #include "cstring.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,9 +27,17 @@ int compare_bytes(const char* a, std::size_t a_length, const char* b, std::size_
     return a_length == b_length ? 0 : (a_length < b_length ? -1 : 1);
 }
 
+// Lengths are ints: a longer text is refused as memory that cannot be had.
+int checked_length(std::size_t length)
+{
+    if (length > std::size_t(INT_MAX))
+        throw std::bad_alloc();
+    return int(length);
+}
+
 }  // namespace
 
-CString::CString(const char* text) : CString(text, text ? int(std::strlen(text)) : 0) {}
+CString::CString(const char* text) : CString(text, text ? checked_length(std::strlen(text)) : 0) {}
 
 CString::CString(const char* bytes, int length)
 {
@@ -100,14 +109,18 @@ void CString::Append(const char* bytes, int length)
     if (length <= 0)
         return;
     const int old_length = GetLength();
+    if (length > INT_MAX - old_length)
+        throw std::bad_alloc();
     const int needed = old_length + length;
     if (!data_ || needed > header_of(data_)->capacity) {
         // Appending a piece of ourselves: the block may move, so keep the offset.
         const bool from_self = data_ && bytes >= data_ && bytes < data_ + old_length;
         const std::ptrdiff_t offset = from_self ? bytes - data_ : 0;
         // The first allocation is exact (most strings never grow); growth
-        // after that is geometric so that repeated appends stay linear.
-        reserve(data_ ? std::max(needed, old_length + old_length / 2) : needed);
+        // after that is geometric so that repeated appends stay linear, up to
+        // the longest length there is.
+        const int grown = old_length + std::min(old_length / 2, INT_MAX - old_length);
+        reserve(data_ ? std::max(needed, grown) : needed);
         if (from_self)
             bytes = data_ + offset;
     }
@@ -125,7 +138,7 @@ void CString::Preallocate(int length)
 CString& CString::operator+=(const char* text)
 {
     if (text)
-        Append(text, int(std::strlen(text)));
+        Append(text, checked_length(std::strlen(text)));
     return *this;
 }
 

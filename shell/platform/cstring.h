@@ -3,6 +3,11 @@
 // decoded, and a NUL byte may sit inside it. It is one pointer wide so that
 // structures holding many strings (a scanned tree) stay small: the length
 // and capacity live in a header in front of the characters.
+//
+// A string holds at most INT_MAX bytes. An operation that would need more
+// memory than there is, or a longer string, throws std::bad_alloc and leaves
+// the string as it was; the framework reports it as its out-of-memory
+// message, so the programs' own code neither throws nor catches.
 #pragma once
 
 #include "platform/win_types.h"

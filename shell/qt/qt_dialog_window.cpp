@@ -6,15 +6,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScreen>
 #include <QTextBlock>
-#include <cstring>
+#include <QWindow>
+#include <algorithm>
+#include <memory>
 
 #include "qt_icons.h"
 #include "qt_template_font.h"
-#include "shown_text.h"
+#include "screen_fit.h"
 #include "window_constants.h"
 
 namespace {
@@ -35,21 +40,22 @@ private:
     QWidget& window_;
 };
 
-// "&x" marks a mnemonic, "&&" is an ampersand: the text without the marks.
-QString without_mnemonics(const QString& text)
-{
-    QString plain;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size())
-            ++i;
-        plain += text[i];
-    }
-    return plain;
-}
-
 QString text_of(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
+}
+
+// The text with Qt's mnemonic marks: "&" before the marked character, every
+// other "&" doubled.
+QString marked_for_qt(const std::string& text, int mnemonic)
+{
+    std::string marked;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (int(i) == mnemonic)
+            marked += '&';
+        marked += text[i] == '&' ? std::string("&&") : std::string(1, text[i]);
+    }
+    return QString::fromStdString(marked);
 }
 
 QString block_joined_text(const QPlainTextEdit& edit)
@@ -63,129 +69,160 @@ QString block_joined_text(const QPlainTextEdit& edit)
     return text;
 }
 
-bool takes_focus(const QWidget* widget)
+KeyPress key_press_of(const QKeyEvent& event)
 {
-    return widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(widget->window()) && widget->isEnabled();
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    KeyPress key;
+    // A key with Meta is no dialog key: it stays Other without a character.
+    if (modifiers & Qt::MetaModifier)
+        return key;
+    key.shift = modifiers & Qt::ShiftModifier;
+    key.ctrl = modifiers & Qt::ControlModifier;
+    key.alt = modifiers & Qt::AltModifier;
+    key.repeat = event.isAutoRepeat();
+    const int code = event.key();
+    switch (code) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: key.name = KeyPress::Name::Enter; break;
+    case Qt::Key_Escape: key.name = KeyPress::Name::Escape; break;
+    case Qt::Key_Space: key.name = KeyPress::Name::Space; break;
+    case Qt::Key_Tab: key.name = KeyPress::Name::Tab; break;
+    case Qt::Key_Backtab:
+        key.name = KeyPress::Name::Tab;
+        key.shift = true;
+        break;
+    case Qt::Key_Left: key.name = KeyPress::Name::Left; break;
+    case Qt::Key_Up: key.name = KeyPress::Name::Up; break;
+    case Qt::Key_Right: key.name = KeyPress::Name::Right; break;
+    case Qt::Key_Down: key.name = KeyPress::Name::Down; break;
+    case Qt::Key_F10: key.name = KeyPress::Name::F10; break;
+    case Qt::Key_Menu: key.name = KeyPress::Name::Menu; break;
+    default:
+        if (code >= Qt::Key_A && code <= Qt::Key_Z)
+            key.character = char32_t('a' + (code - Qt::Key_A));
+        else if (code >= Qt::Key_0 && code <= Qt::Key_9)
+            key.character = char32_t('0' + (code - Qt::Key_0));
+        else if (event.text().size() == 1)
+            key.character = event.text().toLower()[0].unicode();
+        break;
+    }
+    return key;
 }
 
 }  // namespace
 
-QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, HINSTANCE resources, WindowEvents& events,
-                               QWidget* owner)
-    : QDialog(owner), events_(events), style_(dialog.style)
+QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, const std::vector<ControlFace>& controls,
+                               HINSTANCE resources, WindowEvents& events, QWidget* owner)
+    : QDialog(owner), events_(events), dialog_(dialog), template_font_(template_font(dialog)), faces_(controls)
 {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (style_ & WS_SYSMENU)
+    if (dialog.style & WS_SYSMENU)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
     setWindowTitle(text_of(dialog.caption));
-    const QFont font = template_font(dialog);
-    setFont(font);
-    const DialogUnits units = dialog_units_of(font);
-    setFixedSize(units.x(dialog.cx), units.y(dialog.cy));
-    for (const ControlTemplate& control : dialog.controls)
-        add_control(control, units, resources);
-    chain_tab_order_and_mnemonics();
+    for (const ControlFace& face : faces_)
+        add_control(face, resources);
+    fit_to_screen();
+    // A label's buddy underlines its mnemonic; the shortcut Qt makes of it
+    // leads where the framework's rule points.
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+        if (faces_[i].kind == ControlKind::Label && faces_[i].mnemonic_target >= 0) {
+            auto* label = static_cast<QLabel*>(widgets_[i]);
+            label->setText(marked_for_qt(faces_[i].text, faces_[i].mnemonic));
+            label->setBuddy(widgets_[std::size_t(faces_[i].mnemonic_target)]);
+        }
+    }
 }
 
-void QtDialogWindow::add_control(const ControlTemplate& control, const DialogUnits& units, HINSTANCE resources)
+void QtDialogWindow::add_control(const ControlFace& face, HINSTANCE resources)
 {
+    const ControlTemplate& control = *face.source;
     const DWORD style = control.style;
-    const bool tab_stop = style & WS_TABSTOP;
+    const int index = int(widgets_.size());
+    const Qt::FocusPolicy focus_policy = style & WS_TABSTOP ? Qt::StrongFocus : Qt::ClickFocus;
     QWidget* widget = nullptr;
-    Kind kind;
-    if (std::strcmp(control.window_class, "button") == 0) {
-        auto* button = new QPushButton(text_of(control.text), this);
+    switch (face.kind) {
+    case ControlKind::Button: {
+        auto* button = new QPushButton(marked_for_qt(face.text, face.mnemonic), this);
+        // Only the template's default button looks like one: Qt would mark
+        // whichever button has the focus (Enter is the framework's anyway).
+        button->setAutoDefault(false);
         button->setDefault((style & 0x0F) == BS_DEFPUSHBUTTON);
-        const int id = control.id;
-        connect(button, &QPushButton::clicked, this, [this, id] { send(WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED)); });
-        button->setFocusPolicy(tab_stop ? Qt::StrongFocus : Qt::ClickFocus);
+        connect(button, &QPushButton::clicked, this, [this, index] { events_.clicked(index); });
         widget = button;
-        kind = Kind::Button;
-    } else if (std::strcmp(control.window_class, "edit") == 0) {
-        if (style & ES_MULTILINE) {
-            auto* edit = new QPlainTextEdit(this);
-            edit->setLineWrapMode(style & ES_AUTOHSCROLL ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-            edit->setVerticalScrollBarPolicy(style & WS_VSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-            edit->setHorizontalScrollBarPolicy(style & WS_HSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-            edit->setReadOnly(style & ES_READONLY);
-            edit->setTabChangesFocus(true);
-            edit->setFrameShape(style & WS_BORDER ? QFrame::StyledPanel : QFrame::NoFrame);
-            widget = edit;
-            kind = Kind::TextEdit;
-        } else {
-            auto* edit = new QLineEdit(this);
-            edit->setReadOnly(style & ES_READONLY);
-            edit->setFrame(style & WS_BORDER);
-            widget = edit;
-            kind = Kind::LineEdit;
-        }
-        widget->setFocusPolicy(tab_stop ? Qt::StrongFocus : Qt::ClickFocus);
-    } else {
+        widget->setFocusPolicy(focus_policy);
+        break;
+    }
+    case ControlKind::TextEdit: {
+        auto* edit = new QPlainTextEdit(this);
+        edit->setLineWrapMode(style & ES_AUTOHSCROLL ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        edit->setVerticalScrollBarPolicy(style & WS_VSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        edit->setHorizontalScrollBarPolicy(style & WS_HSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        edit->setReadOnly(style & ES_READONLY);
+        edit->setTabChangesFocus(true);
+        edit->setFrameShape(style & WS_BORDER ? QFrame::StyledPanel : QFrame::NoFrame);
+        // Undoing every change leaves the document unmodified again.
+        connect(edit->document(), &QTextDocument::modificationChanged, this, [this, index](bool modified) {
+            if (setting_text_)
+                return;
+            if (modified)
+                events_.text_edited(index);
+            else
+                events_.text_restored(index);
+        });
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QPlainTextEdit::customContextMenuRequested, this, [this, edit](const QPoint& at) {
+            run_box_menu(edit->createStandardContextMenu(at), edit->viewport()->mapToGlobal(at));
+        });
+        widget = edit;
+        widget->setFocusPolicy(focus_policy);
+        break;
+    }
+    case ControlKind::LineEdit: {
+        auto* edit = new QLineEdit(this);
+        edit->setReadOnly(style & ES_READONLY);
+        edit->setFrame(style & WS_BORDER);
+        connect(edit, &QLineEdit::textEdited, this, [this, index] { events_.text_edited(index); });
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QLineEdit::customContextMenuRequested, this, [this, edit](const QPoint& at) {
+            run_box_menu(edit->createStandardContextMenu(), edit->mapToGlobal(at));
+        });
+        widget = edit;
+        widget->setFocusPolicy(focus_policy);
+        break;
+    }
+    case ControlKind::Label:
+    case ControlKind::Icon: {
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
         label->setFocusPolicy(Qt::NoFocus);
-        if ((style & SS_TYPEMASK) == SS_ICON) {
+        if (face.kind == ControlKind::Icon) {
             label->setPixmap(icon_pixmap(resources ? resources->find_icon(control.icon) : nullptr, 32));
         } else {
-            label->setText(text_of(control.text));
+            label->setText(QString::fromStdString(face.text));
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             label->setWordWrap(true);
         }
         widget = label;
-        kind = Kind::Label;
+        break;
     }
-    if ((style & SS_TYPEMASK) == SS_ICON && kind == Kind::Label)
-        widget->setGeometry(units.x(control.x), units.y(control.y), 32, 32);  // an icon sizes its control
-    else
-        widget->setGeometry(units.x(control.x), units.y(control.y), units.x(control.cx), units.y(control.cy));
+    }
     if (!(style & WS_VISIBLE))
         widget->hide();
+    if (!face.accessible_name.empty())
+        widget->setAccessibleName(QString::fromStdString(face.accessible_name));
+    // The control's number names its widget, as the template names it.
+    widget->setObjectName(QString::number(control.id));
     widget->installEventFilter(this);
-    controls_.push_back({control.id, style, kind, widget, CString()});
-    if (kind == Kind::LineEdit || kind == Kind::TextEdit)
-        set_control_text(control.id, CString(control.text ? control.text : ""));
+    widgets_.push_back(widget);
+    if (face.kind == ControlKind::LineEdit || face.kind == ControlKind::TextEdit)
+        set_text(index, face.text, -1);
 }
 
-// Tab order is template order. A label's mnemonic moves the focus to the
-// next control that takes it; SS_NOPREFIX shows "&" as it is.
-void QtDialogWindow::chain_tab_order_and_mnemonics()
-{
-    QWidget* previous = nullptr;
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        Control& control = controls_[i];
-        if (control.widget->focusPolicy() != Qt::NoFocus) {
-            if (previous)
-                setTabOrder(previous, control.widget);
-            previous = control.widget;
-        }
-        auto* label = qobject_cast<QLabel*>(control.widget);
-        if (!label || (control.style & SS_TYPEMASK) == SS_ICON || (control.style & SS_NOPREFIX))
-            continue;
-        QWidget* buddy = nullptr;
-        for (std::size_t j = i + 1; j < controls_.size() && !buddy; ++j) {
-            if (controls_[j].widget->focusPolicy() != Qt::NoFocus)
-                buddy = controls_[j].widget;
-        }
-        if (buddy)
-            label->setBuddy(buddy);
-        else
-            label->setText(without_mnemonics(label->text()));
-    }
-}
-
-int QtDialogWindow::run_modal(bool focus_first)
+int QtDialogWindow::run_modal()
 {
     if (ended_)
         return result_;
-    if (focus_first) {
-        for (const Control& control : controls_) {
-            if ((control.style & WS_TABSTOP) && takes_focus(control.widget)) {
-                focus_control(control.id);
-                break;
-            }
-        }
-    }
     running_ = true;
     exec();
     running_ = false;
@@ -200,95 +237,153 @@ void QtDialogWindow::end(int result)
         done(result);
 }
 
-CString QtDialogWindow::control_text(int id) const
+void QtDialogWindow::set_text(int control, const std::string& shown, int mnemonic)
 {
-    const Control* control = find(id);
-    if (!control)
-        return {};
-    switch (control->kind) {
-    case Kind::LineEdit: {
-        const auto* edit = static_cast<const QLineEdit*>(control->widget);
-        return edit->isModified() ? typed_bytes(edit->text().toStdString(), false) : control->bytes;
-    }
-    case Kind::TextEdit: {
-        const auto* edit = static_cast<const QPlainTextEdit*>(control->widget);
-        return edit->document()->isModified() ? typed_bytes(block_joined_text(*edit).toStdString(), true)
-                                              : control->bytes;
-    }
-    case Kind::Button:
-        return CString(static_cast<const QPushButton*>(control->widget)->text().toStdString().c_str());
-    case Kind::Label:
-        return CString(static_cast<const QLabel*>(control->widget)->text().toStdString().c_str());
-    }
-    return {};
-}
-
-void QtDialogWindow::set_control_text(int id, const CString& bytes)
-{
-    Control* control = find(id);
-    if (!control)
-        return;
-    switch (control->kind) {
-    case Kind::LineEdit: {
-        control->bytes = bytes;
-        auto* edit = static_cast<QLineEdit*>(control->widget);
-        edit->setText(QString::fromStdString(shown_text(bytes.GetString(), bytes.GetLength(), false)));
+    QWidget* widget = widgets_[std::size_t(control)];
+    const QString text = QString::fromStdString(shown);
+    switch (faces_[std::size_t(control)].kind) {
+    case ControlKind::LineEdit: {
+        auto* edit = static_cast<QLineEdit*>(widget);
+        edit->setText(text);
         edit->setModified(false);
         break;
     }
-    case Kind::TextEdit: {
-        control->bytes = bytes;
-        auto* edit = static_cast<QPlainTextEdit*>(control->widget);
-        edit->setPlainText(QString::fromStdString(shown_text(bytes.GetString(), bytes.GetLength(), true)));
+    case ControlKind::TextEdit: {
+        auto* edit = static_cast<QPlainTextEdit*>(widget);
+        const QScopedValueRollback<bool> setting(setting_text_, true);
+        edit->setPlainText(text);
         edit->document()->setModified(false);
         break;
     }
-    case Kind::Button:
-        static_cast<QPushButton*>(control->widget)->setText(QString::fromUtf8(bytes.GetString()));
+    case ControlKind::Button:
+        static_cast<QPushButton*>(widget)->setText(marked_for_qt(shown, mnemonic));
         break;
-    case Kind::Label:
-        static_cast<QLabel*>(control->widget)->setText(QString::fromUtf8(bytes.GetString()));
+    case ControlKind::Label:
+        static_cast<QLabel*>(widget)->setText(text);
+        break;
+    case ControlKind::Icon:
         break;
     }
 }
 
-void QtDialogWindow::focus_control(int id)
+std::string QtDialogWindow::edited_text(int control) const
 {
-    Control* control = find(id);
-    if (!control)
-        return;
-    control->widget->setFocus(Qt::OtherFocusReason);
-    if (control->kind == Kind::LineEdit)
-        static_cast<QLineEdit*>(control->widget)->selectAll();
-    else if (control->kind == Kind::TextEdit)
-        static_cast<QPlainTextEdit*>(control->widget)->selectAll();
+    const QWidget* widget = widgets_[std::size_t(control)];
+    switch (faces_[std::size_t(control)].kind) {
+    case ControlKind::LineEdit: return static_cast<const QLineEdit*>(widget)->text().toStdString();
+    case ControlKind::TextEdit: return block_joined_text(*static_cast<const QPlainTextEdit*>(widget)).toStdString();
+    default: return {};
+    }
 }
 
-bool QtDialogWindow::has_system_menu() const
+void QtDialogWindow::focus(int control, FocusCause cause)
 {
-    return style_ & WS_SYSMENU;
+    QWidget* widget = widgets_[std::size_t(control)];
+    switch (cause) {
+    case FocusCause::Tab:
+        widget->setFocus(Qt::TabFocusReason);
+        break;
+    case FocusCause::Arrow:
+        widget->setFocus(Qt::OtherFocusReason);
+        break;
+    case FocusCause::Program:
+        widget->setFocus(Qt::OtherFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(widget))
+            line->selectAll();
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(widget))
+            text->selectAll();
+        break;
+    }
 }
 
-void QtDialogWindow::append_menu_item(bool separator, UINT command, const char* text)
+std::optional<UINT> QtDialogWindow::run_system_menu(const std::vector<MenuEntry>& entries,
+                                                    std::optional<std::pair<int, int>> at)
 {
-    appended_menu_.push_back({separator, command, text_of(text)});
+    QMenu menu(this);
+    for (const MenuEntry& entry : entries) {
+        if (entry.separator)
+            menu.addSeparator();
+        else
+            menu.addAction(QString::fromStdString(entry.text))->setData(entry.command);
+    }
+    const QPoint position = at ? QPoint(at->first, at->second) : QPoint(0, 0);
+    if (const QAction* chosen = menu.exec(mapToGlobal(position)))
+        return chosen->data().toUInt();
+    return std::nullopt;
 }
 
-void QtDialogWindow::reset_system_menu()
+// A dialog larger than the screen's available area is drawn at a smaller
+// font, and every control with it, so that the window fits with its frame.
+// The frame counts once the platform knows it: at once where the platform
+// draws it itself (Wayland), after the window manager has framed the window
+// on X11 (moveEvent fits again then).
+void QtDialogWindow::fit_to_screen()
 {
-    appended_menu_.clear();
+    const QScreen* screen = this->screen();
+    winId();  // creates the platform window, which may know its frame
+    fitted_frame_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    QFont font = template_font_;
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const auto measure = [&](double points) {
+            QFont sized = font;
+            sized.setPointSizeF(points);
+            const DialogUnits units = dialog_units_of(sized);
+            return PixelSize{units.x(dialog_.cx), units.y(dialog_.cy)};
+        };
+        font.setPointSizeF(fitting_point_size(
+            font.pointSizeF(), {area.width(), area.height()},
+            {fitted_frame_.left() + fitted_frame_.right(), fitted_frame_.top() + fitted_frame_.bottom()}, measure));
+    }
+    setFont(font);
+    const DialogUnits units = dialog_units_of(font);
+    setFixedSize(units.x(dialog_.cx), units.y(dialog_.cy));
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+        const ControlTemplate& control = *faces_[i].source;
+        if (faces_[i].kind == ControlKind::Icon)
+            widgets_[i]->setGeometry(units.x(control.x), units.y(control.y), 32, 32);  // an icon sizes its control
+        else
+            widgets_[i]->setGeometry(units.x(control.x), units.y(control.y), units.x(control.cx),
+                                     units.y(control.cy));
+    }
 }
 
-HICON QtDialogWindow::set_icon(HICON icon, bool big)
+void QtDialogWindow::moveEvent(QMoveEvent* event)
 {
-    HICON& slot = big ? big_icon_ : small_icon_;
-    const HICON previous = slot;
-    slot = icon;
-    QIcon window_icon = icon_of(big_icon_);
-    for (const QSize& size : icon_of(small_icon_).availableSizes())
-        window_icon.addPixmap(icon_of(small_icon_).pixmap(size));
+    QDialog::moveEvent(event);
+    if (windowHandle() && windowHandle()->frameMargins() != fitted_frame_)
+        fit_to_screen();
+}
+
+// A box's own editing menu, then the system menu's entries, so that a right
+// click anywhere reaches them.
+void QtDialogWindow::run_box_menu(QMenu* own, const QPoint& at)
+{
+    const std::unique_ptr<QMenu> menu(own);
+    const std::vector<MenuEntry> entries = events_.system_menu_entries();
+    std::vector<const QAction*> system_actions;
+    if (!entries.empty())
+        menu->addSeparator();
+    for (const MenuEntry& entry : entries) {
+        if (entry.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromStdString(entry.text));
+        action->setData(entry.command);
+        system_actions.push_back(action);
+    }
+    const QAction* chosen = menu->exec(at);
+    if (std::find(system_actions.begin(), system_actions.end(), chosen) != system_actions.end())
+        events_.window_message(WM_SYSCOMMAND, chosen->data().toUInt(), 0);
+}
+
+void QtDialogWindow::set_icons(HICON big, HICON small)
+{
+    QIcon window_icon = icon_of(big);
+    for (const QSize& size : icon_of(small).availableSizes())
+        window_icon.addPixmap(icon_of(small).pixmap(size));
     setWindowIcon(window_icon);
-    return previous;
 }
 
 bool QtDialogWindow::is_minimized() const
@@ -311,135 +406,41 @@ PaintSurface* QtDialogWindow::paint_surface()
     return painting_;
 }
 
-QWidget* QtDialogWindow::control_widget(int id) const
-{
-    const Control* control = find(id);
-    return control ? control->widget : nullptr;
-}
-
-int QtDialogWindow::id_of(const QWidget* widget) const
-{
-    const Control* control = control_of(widget);
-    return control && control->id != -1 ? control->id : 0;
-}
-
 bool QtDialogWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType())
-        return handle_key(static_cast<QKeyEvent*>(event));
+        return report_key(static_cast<QKeyEvent*>(event));
     return QDialog::eventFilter(watched, event);
 }
 
 void QtDialogWindow::keyPressEvent(QKeyEvent* event)
 {
     // Not QDialog's: its own Enter and Escape handling would act twice.
-    if (!handle_key(event))
+    if (!report_key(event))
         QWidget::keyPressEvent(event);
 }
 
-// Enter: a line break in an ES_WANTRETURN box, a click on a focused button,
-// else the default button's command (IDOK when there is none). Escape:
-// IDCANCEL. Alt+Space: the system menu. Arrows on a button: the previous or
-// next control of its group.
-bool QtDialogWindow::handle_key(QKeyEvent* event)
+bool QtDialogWindow::report_key(QKeyEvent* event)
 {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const Control* focused = control_of(focusWidget());
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        if (modifiers != Qt::NoModifier)
-            return false;
-        if (focused && focused->kind == Kind::TextEdit && (focused->style & ES_WANTRETURN))
-            return false;
-        if (focused && focused->kind == Kind::Button) {
-            static_cast<QPushButton*>(focused->widget)->click();
-            return true;
-        }
-        int command = IDOK;
-        for (const Control& control : controls_) {
-            if (control.kind == Kind::Button && (control.style & 0x0F) == BS_DEFPUSHBUTTON)
-                command = control.id;
-        }
-        send(WM_COMMAND, MAKEWPARAM(WORD(command), BN_CLICKED));
-        return true;
-    }
-    case Qt::Key_Escape:
-        if (modifiers != Qt::NoModifier)
-            return false;
-        send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
-        return true;
-    case Qt::Key_Space:
-        if (modifiers != Qt::AltModifier || !has_system_menu())
-            return false;
-        open_system_menu(mapToGlobal(QPoint(0, 0)));
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        if (modifiers != Qt::NoModifier || !focused || focused->kind != Kind::Button)
-            return false;
-        return move_in_group(*focused, event->key() == Qt::Key_Left || event->key() == Qt::Key_Up ? -1 : 1);
-    default:
-        return false;
-    }
-}
-
-// A group runs from a WS_GROUP control (or the first) to the next one.
-bool QtDialogWindow::move_in_group(const Control& from, int step)
-{
-    const auto index = std::size_t(&from - controls_.data());
-    std::size_t first = index;
-    while (first > 0 && !(controls_[first].style & WS_GROUP))
-        --first;
-    std::size_t end = index + 1;
-    while (end < controls_.size() && !(controls_[end].style & WS_GROUP))
-        ++end;
-    const int count = int(end - first);
-    const int position = int(index - first);
-    for (int k = 1; k < count; ++k) {
-        const std::size_t i = first + std::size_t(((position + step * k) % count + count) % count);
-        if (takes_focus(controls_[i].widget)) {
-            controls_[i].widget->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    }
-    return true;
+    return events_.key_pressed(key_press_of(*event), index_of(focusWidget()));
 }
 
 void QtDialogWindow::closeEvent(QCloseEvent* event)
 {
     // The dialog closes only when its handlers end it.
     event->ignore();
-    send(WM_SYSCOMMAND, SC_CLOSE);
+    events_.window_message(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void QtDialogWindow::reject()
 {
-    send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    events_.window_message(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
 void QtDialogWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (has_system_menu() && !childAt(event->pos()))
-        open_system_menu(event->globalPos());
-}
-
-void QtDialogWindow::open_system_menu(const QPoint& global_position)
-{
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Minimize"))->setData(SC_MINIMIZE);
-    menu.addAction(QStringLiteral("Close"))->setData(SC_CLOSE);
-    for (const MenuItem& item : appended_menu_) {
-        if (item.separator)
-            menu.addSeparator();
-        else
-            menu.addAction(item.text)->setData(item.command);
-    }
-    // The command is sent once the menu is gone, as the original does.
-    if (const QAction* chosen = menu.exec(global_position))
-        send(WM_SYSCOMMAND, chosen->data().toUInt());
+    if (!childAt(event->pos()))
+        events_.context_click(event->pos().x(), event->pos().y());
 }
 
 void QtDialogWindow::paintEvent(QPaintEvent*)
@@ -447,34 +448,15 @@ void QtDialogWindow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     QtPaintSurface surface(painter, *this);
     painting_ = &surface;
-    send(WM_PAINT, 0);
+    events_.window_message(WM_PAINT, 0, 0);
     painting_ = nullptr;
 }
 
-const QtDialogWindow::Control* QtDialogWindow::control_of(const QWidget* widget) const
+int QtDialogWindow::index_of(const QWidget* widget) const
 {
-    for (const Control& control : controls_) {
-        if (control.widget == widget)
-            return &control;
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        if (widgets_[i] == widget)
+            return int(i);
     }
-    return nullptr;
-}
-
-QtDialogWindow::Control* QtDialogWindow::find(int id)
-{
-    for (Control& control : controls_) {
-        if (control.id == id && id != -1)
-            return &control;
-    }
-    return nullptr;
-}
-
-const QtDialogWindow::Control* QtDialogWindow::find(int id) const
-{
-    return const_cast<QtDialogWindow*>(this)->find(id);
-}
-
-void QtDialogWindow::send(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    events_.window_message(message, wParam, lParam);
+    return -1;
 }

@@ -1,41 +1,36 @@
-// QtDialogWindow: one dialog template as a Qt dialog: its controls placed
-// in dialog units of the template's font, its keys, close box and system
-// menu turned into the framework's messages, its edit boxes holding the
-// bytes the framework hands them. It decides nothing about what a message
-// means: that is the framework's message map.
+// QtDialogWindow: one dialog template as a Qt dialog: its controls placed in
+// dialog units of the template's font, showing the texts the framework hands
+// them. Keys, clicks, edits, right clicks and the close box go to the
+// framework as raw input; the window decides nothing about what they mean.
 #pragma once
 
 #include <QDialog>
+#include <QFont>
+#include <QMargins>
 #include <vector>
 
 #include "dialog_units.h"
 #include "renderer.h"
 
-class QPainter;
+class QMenu;
 
 class QtDialogWindow final : public QDialog, public WindowPeer {
 public:
-    QtDialogWindow(const DialogTemplate& dialog, HINSTANCE resources, WindowEvents& events, QWidget* owner);
+    QtDialogWindow(const DialogTemplate& dialog, const std::vector<ControlFace>& controls, HINSTANCE resources,
+                   WindowEvents& events, QWidget* owner);
 
-    int run_modal(bool focus_first) override;
+    int run_modal() override;
     void end(int result) override;
-    CString control_text(int id) const override;
-    void set_control_text(int id, const CString& bytes) override;
-    void focus_control(int id) override;
-    bool has_system_menu() const override;
-    void append_menu_item(bool separator, UINT command, const char* text) override;
-    void reset_system_menu() override;
-    HICON set_icon(HICON icon, bool big) override;
+    void set_text(int control, const std::string& shown, int mnemonic) override;
+    std::string edited_text(int control) const override;
+    void focus(int control, FocusCause cause) override;
+    std::optional<UINT> run_system_menu(const std::vector<MenuEntry>& entries,
+                                        std::optional<std::pair<int, int>> at) override;
+    void set_icons(HICON big, HICON small) override;
     bool is_minimized() const override;
     void minimize() override;
     std::pair<int, int> client_size() const override;
     PaintSurface* paint_surface() override;
-
-    // The control's widget for a number of the template, else null (the
-    // test driver finds controls by number through this).
-    QWidget* control_widget(int id) const;
-    // The number of the control the widget is, else 0.
-    int id_of(const QWidget* widget) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,40 +38,24 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void reject() override;
 
 private:
-    enum class Kind { Button, LineEdit, TextEdit, Label };
-    struct Control {
-        int id;
-        DWORD style;
-        Kind kind;
-        QWidget* widget;
-        CString bytes;  // an edit box's bytes as last set
-    };
-    struct MenuItem {
-        bool separator;
-        UINT command;
-        QString text;
-    };
-
-    void add_control(const ControlTemplate& control, const DialogUnits& units, HINSTANCE resources);
-    void chain_tab_order_and_mnemonics();
-    const Control* control_of(const QWidget* widget) const;
-    Control* find(int id);
-    const Control* find(int id) const;
-    bool handle_key(QKeyEvent* event);
-    bool move_in_group(const Control& from, int step);
-    void open_system_menu(const QPoint& global_position);
-    void send(UINT message, WPARAM wParam, LPARAM lParam = 0);
+    void add_control(const ControlFace& face, HINSTANCE resources);
+    void fit_to_screen();
+    int index_of(const QWidget* widget) const;
+    bool report_key(QKeyEvent* event);
+    void run_box_menu(QMenu* own, const QPoint& at);
 
     WindowEvents& events_;
-    DWORD style_;
-    std::vector<Control> controls_;
-    std::vector<MenuItem> appended_menu_;
-    HICON big_icon_ = nullptr;
-    HICON small_icon_ = nullptr;
+    const DialogTemplate& dialog_;
+    const QFont template_font_;
+    QMargins fitted_frame_;
+    std::vector<ControlFace> faces_;
+    std::vector<QWidget*> widgets_;  // one per face
     PaintSurface* painting_ = nullptr;
+    bool setting_text_ = false;
     bool running_ = false;
     bool ended_ = false;
     int result_ = 0;

@@ -4,65 +4,73 @@
 #include <QFile>
 #include <QFileDialog>
 
-QString qt_patterns(const std::string& patterns)
-{
-    QStringList list;
-    for (const QString& pattern : QString::fromStdString(patterns).split(u';', Qt::SkipEmptyParts)) {
-        const QString trimmed = pattern.trimmed();
-        list << (trimmed == QStringLiteral("*.*") ? QStringLiteral("*") : trimmed);
-    }
-    return list.join(u' ');
-}
+#include "file_name_rules.h"
 
 namespace {
 
-bool is_pattern(const std::string& name)
+std::string local_path(const QString& path)
 {
-    return name.find_first_of("*?") != std::string::npos;
+    return QFile::encodeName(path).toStdString();
 }
+
+// Qt's own completion would add the extension to every name without one, so
+// an existing "words" could never be chosen: the framework's rule completes
+// the name before Qt checks that the file exists.
+class OpenFileDialog final : public QFileDialog {
+public:
+    OpenFileDialog(QWidget* owner, std::string default_extension)
+        : QFileDialog(owner, QStringLiteral("Open")), default_extension_(std::move(default_extension))
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList typed = selectedFiles();
+        if (typed.size() == 1) {
+            const std::string chosen = file_for_typed_name(local_path(typed.front()), default_extension_);
+            if (chosen != local_path(typed.front())) {
+                // Qt leaves the name box alone while it has the focus.
+                if (QWidget* focused = focusWidget())
+                    focused->clearFocus();
+                selectFile(QFile::decodeName(chosen.c_str()));
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    std::string default_extension_;
+};
 
 }  // namespace
 
 std::optional<std::string> run_file_dialog(const OpenFileRequest& request, QWidget* owner)
 {
-    QFileDialog dialog(owner, QStringLiteral("Open"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    OpenFileDialog dialog(owner, request.default_extension);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.file_must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
 
-    std::vector<std::pair<std::string, std::string>> filters = request.filters;
-    int selected = 0;
-    if (is_pattern(request.initial_name)) {
-        // An initial pattern shows its files: through the filter entry of the
-        // same patterns, else an entry of its own in front.
-        const QString initial = qt_patterns(request.initial_name);
-        auto same = std::find_if(filters.begin(), filters.end(), [&](const auto& entry) {
-            return qt_patterns(entry.second).compare(initial, Qt::CaseInsensitive) == 0;
-        });
-        if (same == filters.end())
-            filters.insert(filters.begin(), {request.initial_name, request.initial_name});
-        else
-            selected = int(same - filters.begin());
-    }
     // The shown text is the description alone; Qt reads the patterns from the
-    // last parentheses, hidden by HideNameFilterDetails.
+    // last parentheses, hidden by HideNameFilterDetails. Desktop choosers
+    // compare cases, so each pattern spells out both.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     QStringList names;
-    for (const auto& [description, patterns] : filters)
-        names << QString::fromStdString(description) + QStringLiteral(" (") + qt_patterns(patterns) + u')';
+    for (const FileFilter& filter : request.filters) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns)
+            patterns << QString::fromStdString(case_blind_pattern(pattern));
+        names << QString::fromStdString(filter.description) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
     if (!names.isEmpty()) {
         dialog.setNameFilters(names);
-        dialog.selectNameFilter(names[selected]);
+        dialog.selectNameFilter(names[qsizetype(request.selected_filter)]);
     }
 
-    dialog.setDirectory(request.directory.empty() ? QDir::currentPath() : QFile::decodeName(request.directory.c_str()));
-    if (!request.initial_name.empty() && !is_pattern(request.initial_name))
+    dialog.setDirectory(QFile::decodeName(request.directory.c_str()));
+    if (!request.initial_name.empty())
         dialog.selectFile(QFile::decodeName(request.initial_name.c_str()));
-    if (!request.default_extension.empty())
-        dialog.setDefaultSuffix(QString::fromStdString(request.default_extension));
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    return local_path(dialog.selectedFiles().front());
 }

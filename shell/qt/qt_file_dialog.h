@@ -1,6 +1,9 @@
-// The file-open dialog as Qt's own (not the desktop's native one, so that
-// tests can drive it). Patterns of the original platform are kept in their
-// meaning: they match case-insensitively, and "*.*" matches every name.
+// The file-open dialog: the desktop's own chooser where the platform theme
+// offers one (the portal, GNOME's or KDE's), else Qt's widget dialog, with
+// the filters, directory and name the framework chose. Patterns match in
+// every case on both; a typed name gets the default extension only when it
+// does not exist as typed (file_name_rules.h). Neither reads nor writes
+// Qt's settings file (qt_renderer.cpp keeps its settings away from disk).
 #pragma once
 
 #include <QWidget>
@@ -10,6 +13,3 @@
 #include "renderer.h"
 
 std::optional<std::string> run_file_dialog(const OpenFileRequest& request, QWidget* owner);
-
-// "*.Txt;*.*" as Qt patterns: "*.Txt *".
-QString qt_patterns(const std::string& patterns);

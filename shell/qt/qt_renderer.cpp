@@ -1,9 +1,14 @@
 #include "qt_renderer.h"
 
+#include <QDir>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSettings>
 
+#include "qt_application_setup.h"
 #include "qt_dialog_window.h"
 #include "qt_file_dialog.h"
+#include "qt_progress_window.h"
 #include "window_constants.h"
 
 namespace {
@@ -13,25 +18,56 @@ QWidget* widget_of(WindowPeer* peer)
     return dynamic_cast<QtDialogWindow*>(peer);
 }
 
+// Qt's name for the platform plugin of a display, or null for its own choice.
+const char* platform_plugin(DisplayServer server)
+{
+    switch (server) {
+    case DisplayServer::Wayland: return "wayland";
+    case DisplayServer::X11: return "xcb";
+    case DisplayServer::Named: return nullptr;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-QtRenderer::QtRenderer(int& argc, char** argv, const char* app_name, const char* desktop_id)
+QtRenderer::QtRenderer(int argc, char** argv, const char* app_name, const char* desktop_id, DisplayServer server)
+    : arguments_(argv, argv + argc)
 {
-    if (!QApplication::instance())
-        application_ = std::make_unique<QApplication>(argc, argv);
+    // The display that answered, not Qt's guess, which may be one that does
+    // not.
+    if (const char* plugin = platform_plugin(server)) {
+        arguments_.insert(arguments_.begin() + (arguments_.empty() ? 0 : 1), {"-platform", plugin});
+    }
+    for (std::string& argument : arguments_)
+        argv_.push_back(argument.data());
+    argv_.push_back(nullptr);
+    argc_ = int(arguments_.size());
+    // The programs keep no settings, yet Qt's file dialog reads and rewrites
+    // QtProject.conf on every use: a folder that cannot exist keeps both
+    // reading and writing away from the user's files. Set before Qt opens
+    // any settings.
+    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+        QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null/no-settings"));
+    if (!QApplication::instance()) {
+        drop_font_shaping_warnings();
+        application_ = std::make_unique<QApplication>(argc_, argv_.data());
+        install_qt_translations(*application_, QLocale::system());
+    }
     if (app_name && *app_name)
         QApplication::setApplicationName(QString::fromUtf8(app_name));
     if (desktop_id)
         QGuiApplication::setDesktopFileName(QString::fromUtf8(desktop_id));
 }
 
-std::unique_ptr<WindowPeer> QtRenderer::create_dialog(const DialogTemplate& dialog, HINSTANCE resources,
+std::unique_ptr<WindowPeer> QtRenderer::create_dialog(const DialogTemplate& dialog,
+                                                      const std::vector<ControlFace>& controls, HINSTANCE resources,
                                                       WindowEvents& events, WindowPeer* owner)
 {
     // WS_EX_APPWINDOW: a window of its own in the task bar, not one kept
     // above its owner.
     QWidget* parent = dialog.ex_style & WS_EX_APPWINDOW ? nullptr : widget_of(owner);
-    return std::make_unique<QtDialogWindow>(dialog, resources, events, parent);
+    return std::make_unique<QtDialogWindow>(dialog, controls, resources, events, parent);
 }
 
 void QtRenderer::message_box(const char* caption, const char* text, WindowPeer* owner)
@@ -45,4 +81,20 @@ void QtRenderer::message_box(const char* caption, const char* text, WindowPeer* 
 std::optional<std::string> QtRenderer::open_file(const OpenFileRequest& request, WindowPeer* owner)
 {
     return run_file_dialog(request, widget_of(owner));
+}
+
+std::unique_ptr<ProgressPeer> QtRenderer::open_progress(const char* caption, const ProgressLines& lines)
+{
+    return std::make_unique<QtProgressWindow>(caption, lines);
+}
+
+bool qt_renders_on_wayland()
+{
+    QStringList directories = QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(u':', Qt::SkipEmptyParts);
+    directories << QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    for (const QString& directory : directories) {
+        if (!QDir(directory + QStringLiteral("/platforms")).entryList({QStringLiteral("libqwayland*")}).isEmpty())
+            return true;
+    }
+    return false;
 }

@@ -115,6 +115,7 @@ TEST_F(Excerpt, CounterToTextForASingleFile)
         append_entry(&root, path, 100);
         EXPECT_EQ(show_excerpt_at(&root, reduce_position(start_position(row.count), 100)), 0.0);
         EXPECT_EQ(text(), path + "\r\n\r\n" + row.bytes);
+        EXPECT_EQ(view.name_end, int(path.size()));  // the path heads the text
     }
 }
 

@@ -1,8 +1,13 @@
 #include "platform/cstring.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <climits>
+#include <new>
 #include <string>
+
+#include "large_allocations_fail.h"
 
 namespace {
 
@@ -118,6 +123,72 @@ TEST(CString, CompareIsByteWiseAndCaseSensitive)
         EXPECT_EQ(CString(row.a).Compare(row.b), row.expected);
         EXPECT_EQ(CString(row.a).Compare(CString(row.b)), row.expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CString, LengthsPastIntMaxAreRefusedAndTheStringKept)
+{
+    // The refusal comes before a byte is read, so a short buffer stands in
+    // for the long text.
+    const char bytes[] = "xyz";
+    struct Row {
+        const char* name;
+        const char* start;
+        int length;
+    };
+    const Row rows[] = {
+        {"sum-one-past-int-max", "abc", INT_MAX - 2},
+        {"int-max-onto-one-byte", "a", INT_MAX},
+        {"int-max-onto-spare-capacity", "abcdefgh", INT_MAX - 7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CString s(row.start);
+        s += "!";  // growth leaves spare capacity
+        const std::string before = bytes_of(s);
+        const char* block = s.GetString();
+        EXPECT_THROW(s.Append(bytes, row.length), std::bad_alloc);
+        EXPECT_EQ(bytes_of(s), before);
+        EXPECT_EQ(s.GetString(), block);
+        s += "ok";
+        EXPECT_EQ(bytes_of(s), before + "ok");
+    }
+}
+
+TEST(CString, MemoryThatRunsOutThrowsAndKeepsTheString)
+{
+    if (!large_allocations_can_fail)
+        GTEST_SKIP() << "AddressSanitizer keeps its own malloc";
+    constexpr int big = 256 << 20;
+    // Untouched pages of zeros: a source that costs no memory unless read.
+    void* source = mmap(nullptr, big, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(source, MAP_FAILED);
+    const char* bytes = static_cast<const char*>(source);
+    struct Row {
+        const char* name;
+        const char* start;
+        void (*grow)(CString&, const char*);
+    };
+    const Row rows[] = {
+        {"first-allocation", "", [](CString& s, const char* b) { s.Append(b, big); }},
+        {"growth", "abc", [](CString& s, const char* b) { s.Append(b, big); }},
+        {"preallocation", "abc", [](CString& s, const char*) { s.Preallocate(big); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CString s(row.start);
+        const CString kept(s);
+        {
+            LargeAllocationsFail failing(big);
+            EXPECT_THROW(row.grow(s, bytes), std::bad_alloc);
+        }
+        EXPECT_EQ(s, kept);
+        EXPECT_EQ(s.GetLength(), kept.GetLength());
+    }
+    munmap(source, big);
 }
 
 }  // namespace

@@ -125,6 +125,30 @@ TEST_F(FermedaDialog, StartRoutineOpensShowingPathEmptyLineAndExcerpt)
     delete dlg;
 }
 
+TEST_F(FermedaDialog, APathHoldingLineBreaksShowsOnOneLineBeforeTheEmptyLine)
+{
+    // A name made to look like a path, an empty line and an excerpt.
+    const std::string name = "real.txt\n\nFAKE EXCERPT START";
+    write_file(dir / name, numbered_lines(4000));
+    WorkingDirectory cwd(dir.path());
+    const std::string path = std::filesystem::canonical(dir.path()).string() + "/" + name;
+
+    std::string shown;
+    on_next_modal([&](ModalWindow& w) {
+        shown = w.text(IDC_EXCERPT);
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(theApp.InitInstance(), FALSE);
+    auto* dlg = static_cast<CFermedaDlg*>(main_dlg);
+    const std::string text(dlg->m_text.GetString(), std::size_t(dlg->m_text.GetLength()));
+    // The field holds the path's own bytes; the box shows its breaks as
+    // symbols, so the first line break is the one after the path.
+    EXPECT_EQ(text.substr(0, path.size() + 4), path + "\r\n\r\n");
+    const std::string shown_path = path.substr(0, path.size() - name.size()) + "real.txt\u240A\u240AFAKE EXCERPT START";
+    EXPECT_EQ(shown.substr(0, shown_path.size() + 2), shown_path + "\n\n");
+    delete dlg;
+}
+
 TEST_F(FermedaDialog, OpensEmptyWhenThereIsNothingToShow)
 {
     struct Row {

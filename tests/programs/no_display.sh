@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Without a display the program prints one line naming what is missing to
-# standard error and exits with status 1, instead of the toolkit's abort.
+# Without a display that answers, and without a terminal, the program prints
+# one line saying so to standard error and exits with status 1, never with
+# the toolkit's abort (134). A display that is named but does not answer
+# counts as none.
+# On a terminal, a display that does not answer leaves the terminal to the
+# terminal renderer: fermeda_terminal_e2e.sh runs that case in a tmux pane.
 # Usage: no_display.sh NAME BINARY
 set -uo pipefail
 name=$1
 binary=$2
-expected="$name: needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)"
+expected="$name: no graphical display answers (DISPLAY or WAYLAND_DISPLAY), and standard input and output are not a terminal"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# A display number no server listens on.
+silent=:$((500 + RANDOM % 400))
+while [ -e "/tmp/.X11-unix/X${silent#:}" ]; do silent=:$((${silent#:} + 1)); done
 failed=0
-for case in unset empty; do
-    if [ "$case" = unset ]; then
-        run=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary")
-    else
-        run=(env -u QT_QPA_PLATFORM DISPLAY= WAYLAND_DISPLAY= "$binary")
-    fi
-    stdout=$(timeout 10 "${run[@]}" 2>"$scratch/stderr")
+for case in unset empty x-display-without-server wayland-display-without-compositor; do
+    case $case in
+    unset) run=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary") ;;
+    empty) run=(env -u QT_QPA_PLATFORM DISPLAY= WAYLAND_DISPLAY= "$binary") ;;
+    x-display-without-server) run=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$silent" "$binary") ;;
+    wayland-display-without-compositor)
+        run=(env -u QT_QPA_PLATFORM -u DISPLAY XDG_RUNTIME_DIR="$scratch" WAYLAND_DISPLAY=wayland-none "$binary") ;;
+    esac
+    stdout=$(timeout 10 "${run[@]}" </dev/null 2>"$scratch/stderr")
     status=$?
     stderr=$(cat "$scratch/stderr")
     if [ "$status" != 1 ] || [ "$stderr" != "$expected" ] || [ -n "$stdout" ]; then
@@ -23,4 +32,14 @@ for case in unset empty; do
         failed=1
     fi
 done
+
+# --terminal where the standard streams are no terminal.
+stdout=$(timeout 10 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$silent" "$binary" --terminal </dev/null 2>"$scratch/stderr")
+status=$?
+stderr=$(cat "$scratch/stderr")
+if [ "$status" != 1 ] || [ "$stderr" != "$name: --terminal needs standard input and output to be a terminal" ] || [ -n "$stdout" ]; then
+    echo "FAIL (terminal-asked-without-terminal): status $status, stderr \"$stderr\", stdout \"$stdout\"" >&2
+    failed=1
+fi
+
 exit $failed

@@ -14,6 +14,7 @@
 
 #include "about_entry_check.h"
 #include "dialog_driver.h"
+#include "large_allocations_fail.h"
 #include "draw_rules.h"
 #include "temp_dir.h"
 #include "tolvaruna.h"
@@ -396,6 +397,41 @@ TEST_F(TolvarunaDialog, UnreadableFileShowsTheMessageAndChangesNothing)
     EXPECT_EQ(result, "1");
 }
 
+TEST_F(TolvarunaDialog, LoadThatRunsOutOfMemoryShowsTheMessageAndKeepsTheWords)
+{
+    if (!large_allocations_can_fail)
+        GTEST_SKIP() << "AddressSanitizer keeps its own malloc";
+    write_file(dir / "first.txt", "kept words");
+    write_file(dir / "second.txt", "never read");
+    WorkingDirectory cwd(dir.path());
+    CTolvarunaDlg dlg;
+    std::string message;
+    std::string result;
+    on_next_modal([&](ModalWindow& w) {
+        load(w, dir / "first.txt");
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NUMBER_MODE, BN_CLICKED));
+        // The load's buffer cannot be had.
+        const LargeAllocationsFail full(std::size_t(1) << 20);
+        on_next_modal([&](ModalWindow& files) {
+            on_next_modal([&](ModalWindow& box) {
+                message = box.message();
+                box.press_ok();
+            });
+            files.choose_file(dir / "second.txt");
+        });
+        w.click(IDC_SELECT_WORD_FILE);
+        result = w.text(IDC_RESULT);
+        w.key(Key::Escape);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(message, "Out of memory: only part of \"" + std::filesystem::canonical(dir / "second.txt").string() +
+                           "\" was loaded.");
+    EXPECT_EQ(draw_mode, 1);
+    EXPECT_EQ(result, "1");
+    ASSERT_EQ(word_count, 2);
+    EXPECT_EQ(std::set<std::string>(word_list, word_list + word_count), (std::set<std::string>{"kept", "words"}));
+}
+
 // The file dialog does not hand out a directory; one that takes a file's
 // place after the choice must still not load as an empty word file. A FIFO
 // without a writer or an endless device must be refused without blocking.
@@ -429,6 +465,30 @@ TEST_F(TolvarunaDialog, OpenWordFileRefusesWhatIsNotARegularFile)
         if (file)
             std::fclose(file);
     }
+}
+
+// A name holding line breaks is named on one line, its breaks as symbols.
+TEST_F(TolvarunaDialog, ARefusedFileIsNamedOnOneLine)
+{
+    const std::string name = "odd\n\nname.txt";
+    ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+    WorkingDirectory cwd(dir.path());
+    CTolvarunaDlg dlg;
+    std::string message;
+    on_next_modal([&](ModalWindow& w) {
+        on_next_modal([&](ModalWindow& files) {
+            on_next_modal([&](ModalWindow& box) {
+                message = box.message();
+                box.press_ok();
+            });
+            files.choose_file(dir / name);
+        });
+        w.click(IDC_SELECT_WORD_FILE);
+        w.key(Key::Escape);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(message, "Cannot open \"" + std::filesystem::canonical(dir.path()).string() +
+                           "/odd\u240A\u240Aname.txt\": No such device.");
 }
 
 // cur_dir and the dialog's buffer hold any Linux path, not 260 bytes.

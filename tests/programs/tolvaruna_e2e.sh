@@ -2,18 +2,20 @@
 # End to end: the real tolvaruna on a real X server without a window manager.
 # A press after entering 20 gives a number from 1 to 20; a word file chosen in
 # the file-open dialog gives words of that file; Escape ends it with status 0.
+# A second run opens the file-open dialog and cancels it: no file appears
+# under a fresh home and configuration folder, as the program keeps no
+# settings.
 # Usage: tolvaruna_e2e.sh TOLVARUNA_BINARY ARTIFACT_DIR
 set -euo pipefail
 source "$(dirname "$0")/x11_driver.sh"
+source "$(dirname "$0")/word_check.sh"
 run_under_xvfb "$0" "$@"
 binary=$1
 artifacts=$2
 
 fixture=$(mktemp -d)
 trap 'rm -rf "$fixture"' EXIT
-printf 'apple banana, cherry\ndate-plum elderberry\n(fig) apple\n' > "$fixture/words.txt"
-printf 'not offered\n' > "$fixture/other.dat"
-words=" apple banana cherry date-plum elderberry fig "
+make_word_fixture "$fixture"
 
 # Centres of the controls in the template's dialog units (376 x 276).
 click() {
@@ -64,14 +66,30 @@ done
 screenshot "$window" "$artifacts/tolvaruna.png"
 click text
 drawn=$(copy_focused_text)
-count=0
-for word in $drawn; do
-    [[ $words == *" $word "* ]] || fail "\"$word\" is not a word of words.txt (text: $drawn)"
-    count=$((count + 1))
-done
-[ "$count" = 8 ] || fail "8 presses gave $count words: $drawn"
-echo "drawn: $drawn"
+check_drawn_words "$drawn" 8
 
 xdotool key Escape
 expect_exit_zero "$pid"
 echo "tolvaruna ended with status 0"
+
+home=$fixture/home
+config=$fixture/config
+mkdir "$home" "$config"
+HOME=$home XDG_CONFIG_HOME=$config "$binary" &
+pid=$!
+window=$(find_window '^Tolvaruna$')
+focus_window "$window"
+click select-word-file
+files=$(find_window '^Open$')
+focus_window "$files"
+xdotool key Escape
+for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Open$' >/dev/null || break
+    sleep 0.1
+done
+focus_window "$window"
+xdotool key Escape
+expect_exit_zero "$pid"
+written=$(find "$home" "$config" -mindepth 1)
+[ -z "$written" ] || fail "the program wrote into a fresh home or configuration folder: $written"
+echo "no file written under the fresh home and configuration folder"

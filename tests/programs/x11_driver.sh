@@ -4,10 +4,14 @@
 # restart themselves under xvfb-run with run_under_xvfb.
 
 # Runs the calling script again under xvfb-run (a real X server, no window
-# manager) unless it already runs there: call as run_under_xvfb "$0" "$@".
+# manager, a screen of E2E_SCREEN or 1280x1024x24) unless it already runs
+# there: call as run_under_xvfb "$0" "$@".
 run_under_xvfb() {
     if [ -z "${E2E_UNDER_XVFB:-}" ]; then
-        exec env E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+        # Without the session's desktop, Qt brings no platform theme and so
+        # shows its own file dialog, which the scripts know how to drive.
+        exec env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u GNOME_DESKTOP_SESSION_ID -u KDE_FULL_SESSION \
+            -u QT_QPA_PLATFORMTHEME E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 ${E2E_SCREEN:-1280x1024x24}" "$@"
     fi
 }
 

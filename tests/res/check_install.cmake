@@ -1,8 +1,8 @@
 # Installs the desktop files into an empty prefix and checks that each
-# program's desktop entry, metainfo and icons land where desktops look for
-# them, with the icons at their real pixel sizes and the metainfo naming the
-# project's version as its release. The programs' binaries are
-# another component and are not looked at here.
+# program's desktop entry, metainfo and icons (a PNG of each size and an SVG)
+# land where desktops look for them, with the PNGs at their real pixel sizes
+# and the metainfo naming the project's version as its release. The
+# programs' binaries are another component and are not looked at here.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" --component desktop
@@ -11,28 +11,31 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
+# Fails the test unless the file exists and the lines of it that match
+# line_regex, taken together, match expected.
+function(expect_line path line_regex expected what)
+  if(NOT EXISTS "${path}")
+    message(SEND_ERROR "missing ${path}")
+    return()
+  endif()
+  file(STRINGS "${path}" line REGEX "${line_regex}")
+  if(NOT line MATCHES "${expected}")
+    message(SEND_ERROR "${path}: '${line}' ${what}")
+  endif()
+endfunction()
+
 set(share "${PREFIX}/${DATADIR}")
 foreach(id IN LISTS DESKTOP_IDS)
-  set(entry "${share}/applications/${id}.desktop")
-  if(NOT EXISTS "${entry}")
-    message(SEND_ERROR "missing ${entry}")
-  else()
-    file(STRINGS "${entry}" icon_line REGEX "^Icon=")
-    if(NOT icon_line STREQUAL "Icon=${id}")
-      message(SEND_ERROR "${entry}: '${icon_line}' does not name the icon ${id}")
-    endif()
-  endif()
-  set(metainfo "${share}/metainfo/${id}.metainfo.xml")
-  if(NOT EXISTS "${metainfo}")
-    message(SEND_ERROR "missing ${metainfo}")
-  else()
-    file(STRINGS "${metainfo}" release REGEX "<release ")
-    if(NOT release MATCHES "version=\"${VERSION}\"")
-      message(SEND_ERROR "${metainfo}: release '${release}' is not version ${VERSION}")
-    endif()
-  endif()
+  expect_line("${share}/applications/${id}.desktop" "^Icon=" "^Icon=${id}$" "does not name the icon ${id}")
+  # The desktop shows a busy cursor from the click until the window appears.
+  expect_line("${share}/applications/${id}.desktop" "^StartupNotify=" "^StartupNotify=true$"
+    "does not ask for startup notification")
+  expect_line("${share}/metainfo/${id}.metainfo.xml" "<release " "version=\"${VERSION}\""
+    "is not a release of version ${VERSION}")
+  expect_line("${share}/icons/hicolor/scalable/apps/${id}.svg" "<svg " "xmlns=\"http://www.w3.org/2000/svg\""
+    "is no SVG root element")
 
-  foreach(size 16 32)
+  foreach(size IN LISTS ICON_SIZES)
     set(png "${share}/icons/hicolor/${size}x${size}/apps/${id}.png")
     if(NOT EXISTS "${png}")
       message(SEND_ERROR "missing ${png}")

@@ -1,9 +1,12 @@
 // Data exchange between a dialog's fields and its boxes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "dialog_driver.h"
+#include "large_allocations_fail.h"
+#include "shown_text.h"
 #include "test_dialogs.h"
 #include "tolvaruna_resources.h"
 
@@ -123,4 +126,148 @@ TEST(DataExchange, TypedTextComesBackAsItsUtf8WithCrLfLines)
         EXPECT_EQ(dlg.m_maxNumber, row.max_number);
         EXPECT_EQ(pending_scripts(), 0);
     }
+}
+
+TEST(DataExchange, ALineTooLongToLayOutShowsCutWhileTheFieldKeepsEveryByte)
+{
+    UsingResources resources(&tolvaruna_resources);
+    DrawerTemplateDialog dlg;
+    // One word of 8 MiB after a short line: far beyond what a box lays out.
+    const std::string word(std::size_t(8) << 20, 'w');
+    const std::string text = "first\r\n" + word;
+    dlg.m_text = cstring_of(text);
+    dlg.on_press = [](DrawerTemplateDialog& d) {
+        EXPECT_TRUE(d.UpdateData(TRUE));
+        d.m_text += " x";
+        d.UpdateData(FALSE);
+    };
+    on_next_modal([&](ModalWindow& w) {
+        const std::string cut = "first\n" + std::string(std::size_t(shown_line_limit), 'w') + "\u2026\u2039";
+        EXPECT_EQ(w.text(IDC_TEXT), cut + std::to_string(word.size() - std::size_t(shown_line_limit)) +
+                                        " more bytes\u203A");
+        EXPECT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(bytes_of(dlg.m_text), text);
+        w.click(IDC_PRESS);
+        w.click(IDC_PRESS);
+        EXPECT_EQ(w.text(IDC_TEXT), cut + std::to_string(word.size() + 4 - std::size_t(shown_line_limit)) +
+                                        " more bytes\u203A");
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(bytes_of(dlg.m_text), text + " x x");
+    EXPECT_EQ(pending_scripts(), 0);
+}
+
+namespace {
+
+// A step that needs a string past INT_MAX bytes: refused before a byte is
+// read, so no memory is needed to reach it.
+void append_past_int_max(CString& text)
+{
+    text.Append("x", INT_MAX);
+}
+
+// A dialog whose initialisation runs out of memory after the base exchange.
+class FailingInitDialog : public DrawerTemplateDialog {
+protected:
+    BOOL OnInitDialog() override
+    {
+        DrawerTemplateDialog::OnInitDialog();
+        m_text = "before";
+        append_past_int_max(m_text);
+        m_text = "not reached";
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+TEST(DataExchange, MemoryRunningOutInAHandlerIsReportedAndTheDialogGoesOn)
+{
+    UsingResources resources(&tolvaruna_resources);
+    DrawerTemplateDialog dlg;
+    dlg.m_text = "kept";
+    dlg.on_press = [](DrawerTemplateDialog& d) { append_past_int_max(d.m_text); };
+    on_next_modal([&](ModalWindow& w) {
+        on_next_modal([](ModalWindow& box) {
+            EXPECT_EQ(box.message(), "Out of memory.");
+            box.press_ok();
+        });
+        w.click(IDC_PRESS);
+        EXPECT_TRUE(w.is_open());
+        EXPECT_EQ(dlg.m_text, "kept");
+        EXPECT_EQ(dlg.presses, 1);
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(pending_scripts(), 0);
+}
+
+TEST(DataExchange, MemoryRunningOutInInitialisationIsReportedAndTheDialogShown)
+{
+    UsingResources resources(&tolvaruna_resources);
+    FailingInitDialog dlg;
+    on_next_modal([](ModalWindow& box) {
+        EXPECT_EQ(box.message(), "Out of memory.");
+        box.press_ok();
+    });
+    on_next_modal([&](ModalWindow& w) {
+        EXPECT_EQ(dlg.m_text, "before");
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(pending_scripts(), 0);
+}
+
+TEST(DataExchange, TextBoxThatCannotBeCopiedIsReportedAndKeepsItsState)
+{
+    if (!large_allocations_can_fail)
+        GTEST_SKIP() << "AddressSanitizer keeps its own malloc";
+    // Short lines: the box lays a long one out slowly.
+    std::string lines;
+    while (lines.size() < (16u << 20))
+        lines += "words words words words words words words words words words\r\n";
+    const int big = int(lines.size());
+    const CString large(lines.c_str());
+    UsingResources resources(&tolvaruna_resources);
+    DrawerTemplateDialog dlg;
+    on_next_modal([&](ModalWindow& w) {
+        struct Row {
+            const char* name;
+            BOOL save;
+            std::size_t failing_from;
+        };
+        const Row rows[] = {
+            {"box-into-field", TRUE, std::size_t(big)},
+            {"field-into-box-copy", FALSE, std::size_t(big)},
+            // The copy fits, the shown text (twice as many bytes) not.
+            {"field-into-box-shown-text", FALSE, std::size_t(big) + 64},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            // The box holds the large bytes while the field holds a short
+            // text, or the other way round; one of them must be copied.
+            dlg.m_text = row.save ? large : CString("short");
+            dlg.UpdateData(FALSE);
+            dlg.m_text = row.save ? CString("short") : large;
+            const std::string shown = w.text(IDC_TEXT);
+            on_next_modal([](ModalWindow& box) {
+                EXPECT_EQ(box.message(), "Out of memory.");
+                box.press_ok();
+            });
+            BOOL exchanged;
+            {
+                LargeAllocationsFail failing(row.failing_from);
+                exchanged = dlg.UpdateData(row.save);
+            }
+            EXPECT_FALSE(exchanged);
+            EXPECT_EQ(dlg.m_text, row.save ? CString("short") : large);
+            EXPECT_EQ(w.text(IDC_TEXT), shown);
+            EXPECT_TRUE(dlg.UpdateData(TRUE));  // the box's bytes are those it shows
+            EXPECT_EQ(dlg.m_text.GetLength(), row.save ? big : 5);
+        }
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(pending_scripts(), 0);
 }

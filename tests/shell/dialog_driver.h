@@ -1,14 +1,15 @@
-// Drives the framework's real windows from tests, headless: the test queues a
-// script for each modal window it expects (a dialog, the framework's message,
-// the file-open dialog); the script runs inside that window's modal run,
-// acts like a user (keys and clicks go through the toolkit's event delivery)
-// and reads back what the window shows. Scripts run in the order queued, one
-// per window that opens. A modal window that opens with no script queued, or
-// that its script leaves open, fails the test and is cancelled, so a faulty
-// test ends instead of hanging.
+// Drives the framework's real windows from tests, on whichever renderer the
+// test binary runs: the test queues a script for each modal window it
+// expects (a dialog, the framework's message, the file-open dialog); the
+// script runs inside that window's modal run, acts like a user (keys and
+// clicks go through the renderer's own input) and reads back what the window
+// shows. Scripts run in the order queued, one per window that opens. A modal
+// window that opens with no script queued, or that its script leaves open,
+// fails the test and is cancelled, so a faulty test ends instead of hanging.
 //
 // It does not replace any part of the framework: the windows are the ones the
-// programs show.
+// programs show. Each renderer has a driver of its own behind ModalWindow
+// (qt_dialog_driver.cpp for Qt) and a main that starts that renderer.
 //
 //     on_next_modal([](ModalWindow& w) {
 //         w.type_text(1003, "abc");
@@ -26,59 +27,53 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 namespace dialog_driver {
 
 enum class Key { Enter, Escape, Tab, BackTab, Space, AltSpace, Down, Up };
 
+// One modal window as a user meets it.
 class ModalWindow {
 public:
-    explicit ModalWindow(QWidget* window) : window_(window) {}
-
-    std::string caption() const;
+    virtual std::string caption() const = 0;
     // Still shown (not ended, not closed).
-    bool is_open() const;
+    virtual bool is_open() const = 0;
 
     // Dialog controls, by number. text: what the control shows, as UTF-8
     // (an edit box's lines joined by "\n").
-    std::string text(int id) const;
+    virtual std::string text(int id) const = 0;
     // Focuses the box, selects all and types utf8 ("\n" as Enter).
-    void type_text(int id, const std::string& utf8);
-    void click(int id);
-    bool is_visible(int id) const;
+    virtual void type_text(int id, const std::string& utf8) = 0;
+    virtual void click(int id) = 0;
+    virtual bool is_visible(int id) const = 0;
     // The control number of the focused control; 0 when the focus is
     // elsewhere or on a control without a number.
-    int focused_id() const;
+    virtual int focused_id() const = 0;
     // A key pressed on the focused control.
-    void key(Key key);
+    virtual void key(Key key) = 0;
+    // Alt with a letter, as a mnemonic is pressed.
+    virtual void alt_key(char letter) = 0;
     // The title bar's close box.
-    void close_box();
+    virtual void close_box() = 0;
     // Opens the window's system menu (Alt+Space) and returns its entries'
     // texts, separators as "-", then closes it.
-    std::vector<std::string> system_menu_entries();
-    // A right click at x, y of the client area: the entries of the system
-    // menu it opens, or none when the click falls on a control.
-    std::vector<std::string> right_click_menu_entries(int x, int y);
+    virtual std::vector<std::string> system_menu_entries() = 0;
     // Opens the system menu and chooses the entry with this text.
-    void choose_system_menu(const std::string& text);
+    virtual void choose_system_menu(const std::string& text) = 0;
 
     // The framework's message: its text; press_ok answers it.
-    std::string message() const;
-    void press_ok();
+    virtual std::string message() const = 0;
+    virtual void press_ok() = 0;
 
     // The file-open dialog.
-    std::string directory() const;
-    std::vector<std::string> filters() const;     // as shown, in order
-    std::string selected_filter() const;
-    std::vector<std::string> listed_files() const;  // names shown in the directory, sorted
-    void choose_file(const std::string& path);    // types the path and opens
-    void cancel();
+    virtual std::string directory() const = 0;
+    virtual std::vector<std::string> filters() const = 0;  // as shown, in order
+    virtual std::string selected_filter() const = 0;
+    virtual std::vector<std::string> listed_files() const = 0;  // names shown in the directory, sorted
+    virtual void choose_file(const std::string& path) = 0;      // types the path and opens
+    virtual void cancel() = 0;
 
-    QWidget* widget() const { return window_; }
-
-private:
-    QWidget* window_;
+protected:
+    ~ModalWindow() = default;
 };
 
 // Queues a script for the next modal window that opens.
@@ -87,8 +82,16 @@ void on_next_modal(std::function<void(ModalWindow&)> script);
 // at its end, so a window that never opened fails it).
 int pending_scripts();
 
-// A test binary's main: the offscreen platform, a renderer session, then
-// every test.
+// For a renderer's driver: whether a script waits, and running the next one
+// on a window that opened.
+bool script_waiting();
+void run_next_script(ModalWindow& window);
+// Called by on_next_modal when the queue was empty: the renderer's driver
+// starts looking for modal windows that open.
+void watch_for_modal_windows();
+
+// A test binary's main: the renderer of the driver linked in, a renderer
+// session, then every test.
 int run_all_tests(int argc, char** argv);
 
 }  // namespace dialog_driver

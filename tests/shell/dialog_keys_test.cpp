@@ -1,9 +1,6 @@
 // Keys, focus and closing of dialogs built from templates.
 #include <gtest/gtest.h>
 
-#include <QTest>
-#include <QWidget>
-
 #include "dialog_driver.h"
 #include "test_dialogs.h"
 #include "tolvaruna_resources.h"
@@ -187,7 +184,7 @@ TEST(DialogKeys, StylesOfStaticsAndBoxes)
     CDialog dlg(202);
     on_next_modal([](ModalWindow& w) {
         EXPECT_EQ(w.focused_id(), 21);
-        QTest::keyClick(w.widget(), Qt::Key_N, Qt::AltModifier);  // the label's mnemonic
+        w.alt_key('n');  // the label's mnemonic
         EXPECT_EQ(w.focused_id(), 20);
         w.type_text(22, "typed");
         EXPECT_EQ(w.text(22), "");  // ES_READONLY

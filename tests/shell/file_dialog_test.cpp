@@ -102,3 +102,44 @@ TEST_F(FileDialogTest, PathLongerThanTheBufferIsACancelNeverAnOverrun)
     EXPECT_EQ(buffer[initial.size() + 1], '#');
     EXPECT_EQ(pending_scripts(), 0);
 }
+
+TEST_F(FileDialogTest, TypedNameGetsTheDefaultExtensionOnlyWhenItDoesNotExist)
+{
+    std::ofstream(dir / "list.tXt") << "x";
+    struct Row {
+        const char* name;
+        const char* typed;
+        const char* opened;
+    };
+    const Row rows[] = {
+        {"existing-name-without-extension", "noext", "noext"},
+        {"name-of-a-file-with-the-extension-in-another-case", "list", "list.tXt"},
+        {"name-with-the-extension-as-typed", "notes.doc", "notes.doc"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFileDialog d(TRUE, "Txt", "", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, drawer_filter, nullptr, 0, TRUE);
+        point_at_buffer(d);
+        on_next_modal([&](ModalWindow& w) { w.choose_file((dir / row.typed).string()); });
+        EXPECT_EQ(d.DoModal(), IDOK);
+        EXPECT_EQ(std::string(d.GetPathName()), (dir / row.opened).string());
+        EXPECT_EQ(pending_scripts(), 0);
+    }
+}
+
+TEST_F(FileDialogTest, MissingNameIsRefusedWithTheDefaultExtensionAdded)
+{
+    CFileDialog d(TRUE, "Txt", "", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, drawer_filter, nullptr, 0, TRUE);
+    point_at_buffer(d);
+    on_next_modal([&](ModalWindow& w) {
+        on_next_modal([](ModalWindow& refusal) {
+            EXPECT_NE(refusal.message().find("missing.Txt"), std::string::npos) << refusal.message();
+            refusal.press_ok();
+        });
+        w.choose_file((dir / "missing").string());
+        EXPECT_TRUE(w.is_open());
+        w.cancel();
+    });
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_EQ(pending_scripts(), 0);
+}

@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "fermeda_resources.h"
-#include "renderer.h"
+#include "dialog_navigation.h"
+#include "renderer_choice.h"
 #include "tolvaruna_resources.h"
 
 namespace {
@@ -17,6 +18,12 @@ namespace {
 class NoEvents final : public WindowEvents {
 public:
     LRESULT window_message(UINT, WPARAM, LPARAM) override { return 0; }
+    bool key_pressed(const KeyPress&, int) override { return false; }
+    void clicked(int) override {}
+    void text_edited(int) override {}
+    void text_restored(int) override {}
+    void context_click(int, int) override {}
+    std::vector<MenuEntry> system_menu_entries() override { return {}; }
 };
 
 }  // namespace
@@ -37,10 +44,10 @@ int main(int argc, char** argv)
     }
     const char* out = argv[3];
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qt_argc = 1;
-    RendererSession session(qt_argc, argv);
+    RendererSession session(make_qt_renderer(1, argv, nullptr, nullptr, DisplayServer::Named));
     NoEvents events;
-    const std::unique_ptr<WindowPeer> peer = renderer().create_dialog(*dialog, table, events, nullptr);
+    const std::unique_ptr<WindowPeer> peer =
+        renderer().create_dialog(*dialog, control_faces(dialog->controls), table, events, nullptr);
     auto* window = dynamic_cast<QWidget*>(peer.get());
     window->show();
     QApplication::processEvents();

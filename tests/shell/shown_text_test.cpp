@@ -43,6 +43,13 @@ TEST(ShownText, EveryByteStaysVisibleInItsPlace)
         {"lone-cr-one-break", "a\rb", "a\nb", "a\u240Db"},
         {"cr-cr-lf-two-breaks", "a\r\r\nb", "a\n\nb", "a\u240D\u240D\u240Ab"},
         {"tab-in-multi-line", "a\tb", "a\tb", "a\u2409b"},
+        {"line-separator-named", "a\xE2\x80\xA8" "b", "a\u2039LSEP\u203Ab", "a\u2039LSEP\u203Ab"},
+        {"paragraph-separator-named", "a\xE2\x80\xA9" "b", "a\u2039PSEP\u203Ab", "a\u2039PSEP\u203Ab"},
+        {"zero-width-space-named", "a\xE2\x80\x8B" "b", "a\u2039ZWSP\u203Ab", "a\u2039ZWSP\u203Ab"},
+        {"zero-width-non-joiner-named", "\xE2\x80\x8C", "\u2039ZWNJ\u203A", "\u2039ZWNJ\u203A"},
+        {"zero-width-joiner-named", "\xE2\x80\x8D", "\u2039ZWJ\u203A", "\u2039ZWJ\u203A"},
+        {"word-joiner-named", "\xE2\x81\xA0", "\u2039WJ\u203A", "\u2039WJ\u203A"},
+        {"byte-order-mark-named", "\xEF\xBB\xBFx", "\u2039ZWNBSP\u203Ax", "\u2039ZWNBSP\u203Ax"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -72,5 +79,44 @@ TEST(TypedBytes, LinesJoinByCrLfInMultiLineBoxesOnly)
         const CString single = typed_bytes(row.typed, false);
         EXPECT_EQ(std::string(multi.GetString(), std::size_t(multi.GetLength())), row.multi_line);
         EXPECT_EQ(std::string(single.GetString(), std::size_t(single.GetLength())), row.single_line);
+    }
+}
+
+TEST(ShownText, AFileNameAtTheStartStaysOnOneLine)
+{
+    // A name made to look like a path, an empty line and an excerpt.
+    const std::string name = "/d/real.txt\n\nFAKE EXCERPT START";
+    const std::string text = name + "\r\n\r\nline 1\nline 2";
+    const std::string shown = shown_text(text.data(), int(text.size()), true, int(name.size()));
+    EXPECT_EQ(shown, "/d/real.txt\u240A\u240AFAKE EXCERPT START\n\nline 1\nline 2");
+    EXPECT_EQ(shown_file_name(name), "/d/real.txt\u240A\u240AFAKE EXCERPT START");
+    EXPECT_EQ(shown_file_name("a\rb\tc\xE2\x80\xA8"), "a\u240Db\u2409c\u2039LSEP\u203A");
+}
+
+TEST(ShownText, ALineBeyondTheLimitIsCutWithAMark)
+{
+    // Each row's bytes are a line of shown_line_limit - 1 "w" and then the
+    // row's own bytes; what follows that line in the shown text is checked.
+    struct Row {
+        const char* name;
+        std::string after_line;
+        bool multi_line;
+        std::string shown_after_line;
+    };
+    const Row rows[] = {
+        {"line-at-the-limit-whole", "w\nx", true, "w\nx"},
+        {"one-byte-over-cut", "ww\nx", true, "w\u2026\u2039" "1 more bytes\u203A\nx"},
+        {"cut-before-crlf-keeps-the-break", "wwww\r\nx", true, "w\u2026\u20393 more bytes\u203A\nx"},
+        {"next-line-counts-afresh", "\nab", true, "\nab"},
+        {"single-line-box-cut-to-its-end", "ww\nww", false, "w\u2026\u20394 more bytes\u203A"},
+        {"multi-byte-character-never-split", "\xE2\x82\xAC\xE2\x82\xAC", true,
+         "\u20AC\u2026\u20393 more bytes\u203A"},
+    };
+    const std::string line(std::size_t(shown_line_limit) - 1, 'w');
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string shown_line = shown(line + row.after_line, row.multi_line);
+        ASSERT_EQ(shown_line.compare(0, line.size(), line), 0);
+        EXPECT_EQ(shown_line.substr(line.size()), row.shown_after_line);
     }
 }

@@ -1,14 +1,8 @@
-// The system menu with its About entry, the window icons and the icon drawn
-// while minimized.
+// The system menu with its About entry and the window icons. How they look
+// on Qt is in qt_window_test.cpp.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QLabel>
-#include <QPainter>
-#include <QWidget>
-
 #include "dialog_driver.h"
-#include "icon_placement.h"
 #include "test_dialogs.h"
 #include "tolvaruna_resources.h"
 
@@ -58,15 +52,8 @@ TEST(SystemMenu, AboutBoxClosesEveryWayBackToAnUnchangedDialog)
         SCOPED_TRACE(row.name);
         DrawerTemplateDialog dlg;
         on_next_modal([&](ModalWindow& w) {
-            // WS_EX_APPWINDOW: the main dialog is a window of its own; the
-            // About box is kept over it.
-            EXPECT_EQ(w.widget()->parentWidget(), nullptr);
             w.type_text(IDC_MAX_NUMBER, "20");
-            QWidget* main_window = w.widget();
-            on_next_modal([&](ModalWindow& about) {
-                EXPECT_EQ(about.widget()->parentWidget(), main_window);
-                about_box_closed_by(row.close, "About Tolvaruna")(about);
-            });
+            on_next_modal(about_box_closed_by(row.close, "About Tolvaruna"));
             w.choose_system_menu("&About Tolvaruna...");
             EXPECT_EQ(pending_scripts(), 0);
             EXPECT_TRUE(w.is_open());
@@ -127,7 +114,7 @@ TEST(SystemMenu, NoAboutTextMeansNoEntryButTheCommandStillWorks)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
-TEST(WindowIcons, BothSizesSetAndDragIconIsTheAppIcon)
+TEST(WindowIcons, DragIconIsTheAppIconAndSetIconReturnsTheOneReplaced)
 {
     UsingResources resources(&tolvaruna_resources);
     DrawerTemplateDialog dlg;
@@ -135,74 +122,10 @@ TEST(WindowIcons, BothSizesSetAndDragIconIsTheAppIcon)
     ASSERT_NE(app_icon, nullptr);
     EXPECT_EQ(dlg.icon(), app_icon);
     on_next_modal([&](ModalWindow& w) {
-        const QList<QSize> sizes = w.widget()->windowIcon().availableSizes();
-        EXPECT_TRUE(sizes.contains(QSize(32, 32)));
-        EXPECT_TRUE(sizes.contains(QSize(16, 16)));
         EXPECT_EQ(dlg.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(app_icon));
         // SetIcon hands back the icon it replaces.
         EXPECT_EQ(dlg.SetIcon(nullptr, TRUE), app_icon);
         EXPECT_EQ(dlg.SetIcon(app_icon, TRUE), nullptr);
-        w.key(Key::Escape);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-}
-
-namespace {
-
-QImage rendering_of(QWidget* window)
-{
-    QImage image(window->size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    window->render(&image);
-    return image;
-}
-
-// The icon drawn over the window's background, as the paint should leave it.
-QImage icon_over(const QImage& background)
-{
-    QImage expected = background;
-    QPainter painter(&expected);
-    painter.drawPixmap(0, 0, QPixmap(tolvaruna_resources.find_icon(IDR_MAINFRAME)->images[0].xpm));
-    return expected;
-}
-
-}  // namespace
-
-TEST(MinimizedIcon, DrawnCentredOnlyWhileMinimized)
-{
-    UsingResources resources(&test_resources);
-    DrawerTemplateDialog dlg(201);  // no controls: the middle is background
-    on_next_modal([&](ModalWindow& w) {
-        QWidget* window = w.widget();
-        const IconOrigin origin = centred_icon_origin(window->width(), window->height(), 32, 32);
-        const QRect icon_area(origin.x, origin.y, 32, 32);
-
-        EXPECT_FALSE(dlg.IsIconic());
-        const QImage normal = rendering_of(window).copy(icon_area);
-        EXPECT_EQ(normal.pixel(16, 16), normal.pixel(0, 0));  // nothing drawn in the middle
-        EXPECT_NE(normal, icon_over(normal));
-
-        w.choose_system_menu("Minimize");
-        EXPECT_TRUE(dlg.IsIconic());
-        EXPECT_EQ(rendering_of(window).copy(icon_area), icon_over(normal));
-        w.key(Key::Escape);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(pending_scripts(), 0);
-}
-
-TEST(SystemMenu, RightClickOpensItOnTheFreeAreaOnly)
-{
-    UsingResources resources(&tolvaruna_resources);
-    DrawerTemplateDialog dlg;
-    on_next_modal([](ModalWindow& w) {
-        QWidget* corner = w.widget()->childAt(w.widget()->width() - 4, 4);
-        EXPECT_EQ(corner, nullptr);  // the top right corner is free
-        EXPECT_EQ(w.right_click_menu_entries(w.widget()->width() - 4, 4),
-                  (Strings{"Minimize", "Close", "-", "&About Tolvaruna..."}));
-        // The "Max Number" label and the PRESS button are no free area.
-        const QPoint label = w.widget()->findChild<QLabel*>()->geometry().center();
-        EXPECT_EQ(w.right_click_menu_entries(label.x(), label.y()), Strings{});
         w.key(Key::Escape);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);

@@ -74,4 +74,5 @@ const ResourceTable test_resources = {
     .icons = icons,
     .version = nullptr,
     .desktop_id = nullptr,
+    .summary = nullptr,
 };

@@ -1,9 +1,11 @@
 #include "draw_rules.h"
+#include "large_allocations_fail.h"
 #include "word_list_helpers.h"
 #include "word_set.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,32 @@ TEST_F(DrawRules, ModeSwitchesSetResultToOne)
     set_number_mode(result);
     EXPECT_EQ(draw_mode, 0);
     EXPECT_EQ(result, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawRules, WordThatDoesNotFitLeavesTextAndResultAsTheyWere)
+{
+    if (!large_allocations_can_fail)
+        GTEST_SKIP() << "AddressSanitizer keeps its own malloc";
+    // The line break fits, the word after it not: neither may be added.
+    const std::string word(150, 'w');
+    add_word(word.c_str());
+    build_word_list();
+    draw_mode = 1;
+    CString text(x56.c_str());
+    UINT result = 7;
+    {
+        LargeAllocationsFail failing(200);
+        EXPECT_THROW(draw_press(0, text, 10, result), std::bad_alloc);
+    }
+    EXPECT_EQ(text_of(text), x56);
+    EXPECT_EQ(result, 7u);
+    draw_press(0, text, 10, result);
+    EXPECT_EQ(text_of(text), x56 + "\r\n" + word + " ");
+    EXPECT_EQ(result, 1u);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -209,8 +213,9 @@ TEST_F(WordFile, PieceBoundariesDoNotChangeTheWords)
     }
 }
 
-// Words of 1 to 40 bytes between runs of separators, over several pieces:
-// splitting must give the plain reading, and loading in pieces the same.
+// Words of 1 to 40 bytes between runs of separators, over the pieces that
+// the cores split: splitting must give the plain reading, and loading the
+// same.
 TEST_F(WordFile, RandomTextGivesThePlainReading)
 {
     std::mt19937 random(7);
@@ -221,7 +226,7 @@ TEST_F(WordFile, RandomTextGivesThePlainReading)
     std::uniform_int_distribution<std::size_t> pick_word(0, word_bytes.size() - 1);
     std::uniform_int_distribution<std::size_t> pick_separator(0, separators.size() - 1);
     std::string bytes;
-    while (bytes.size() < P * 7 / 2) {
+    while (bytes.size() < (std::size_t(7) << 20) / 2) {
         for (std::size_t n = word_length(random); n > 0; --n)
             bytes += word_bytes[pick_word(random)];
         for (std::size_t n = gap(random); n > 0; --n)
@@ -279,6 +284,227 @@ TEST_F(WordFile, ReadErrorKeepsTheWordsReadBeforeIt)
         EXPECT_EQ(current_word_list(), reference_word_list(row.words));
         EXPECT_EQ(source.pos, row.bytes.size());
     }
+}
+
+// Runs the process on at most `cores` of the cores it may use, so that the
+// split into pieces takes a known shape; restores the old set afterwards.
+class CoreLimit {
+public:
+    explicit CoreLimit(int cores)
+    {
+        sched_getaffinity(0, sizeof old_, &old_);
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cores; ++cpu) {
+            if (CPU_ISSET(cpu, &old_)) {
+                CPU_SET(cpu, &fewer);
+                ++kept;
+            }
+        }
+        sched_setaffinity(0, sizeof fewer, &fewer);
+    }
+    ~CoreLimit() { sched_setaffinity(0, sizeof old_, &old_); }
+    CoreLimit(const CoreLimit&) = delete;
+    CoreLimit& operator=(const CoreLimit&) = delete;
+
+private:
+    cpu_set_t old_;
+};
+
+// Random words from a small vocabulary, so that words repeat within and
+// across pieces, then at every piece boundary the shape the row asks for.
+struct BoundaryRow {
+    const char* name;
+    // Writes into bytes around the boundary at `at`; pieces are `piece` long.
+    std::function<void(std::string& bytes, std::size_t at, std::size_t piece)> shape;
+};
+
+std::string text_of_repeated_words(std::size_t length, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::string> vocabulary;
+    std::uniform_int_distribution<int> letter('a', 'f');
+    std::uniform_int_distribution<std::size_t> word_length(1, 12);
+    for (int i = 0; i < 3000; ++i) {
+        std::string word(word_length(random), ' ');
+        for (char& c : word)
+            c = char(letter(random));
+        vocabulary.push_back(word);
+    }
+    std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);
+    std::string bytes;
+    while (bytes.size() < length) {
+        bytes += vocabulary[pick(random)];
+        bytes += random() % 4 ? ' ' : '\n';
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
+void put(std::string& bytes, std::size_t at, const std::string& text)
+{
+    bytes.replace(at, text.size(), text);
+}
+
+TEST_F(WordFile, PiecesSplitOnAllCoresGiveTheSinglePass)
+{
+    const std::size_t length = std::size_t(3) << 20;
+    const BoundaryRow rows[] = {
+        {"word-cut-by-the-boundary",
+         [](std::string& b, std::size_t at, std::size_t) { put(b, at - 6, " cut" + std::to_string(at) + "word "); }},
+        {"repeated-word-cut-by-every-boundary",
+         [](std::string& b, std::size_t at, std::size_t) { put(b, at - 4, " sameword "); }},
+        {"word-ending-just-before-the-boundary",
+         [](std::string& b, std::size_t at, std::size_t) { put(b, at - 5, " ends "); }},
+        {"word-starting-at-the-boundary",
+         [](std::string& b, std::size_t at, std::size_t) { put(b, at - 1, " starts "); }},
+        {"word-spanning-the-next-two-pieces",
+         [](std::string& b, std::size_t at, std::size_t piece) {
+             if (at + 2 * piece < b.size()) {
+                 b[at - 3] = ' ';
+                 std::fill_n(b.begin() + std::ptrdiff_t(at - 2), 2 * piece + 4, char('A' + at % 26));
+                 b[at + 2 * piece + 2] = ' ';
+             }
+         }},
+        {"whole-text-one-word", [](std::string& b, std::size_t, std::size_t) { std::fill(b.begin(), b.end(), 'w'); }},
+    };
+    std::set<std::size_t> piece_counts;
+    for (int cores : {1, 2, 3, 7}) {
+        const CoreLimit limit(cores);
+        const std::size_t count = word_piece_count(length);
+        piece_counts.insert(count);
+        for (const BoundaryRow& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(count) + " pieces");
+            std::string bytes = text_of_repeated_words(length, unsigned(cores));
+            for (std::size_t i = 1; i < count; ++i)
+                row.shape(bytes, length / count * i, length / count);
+            const std::vector<std::string> expected = reference_word_list(reference_words(bytes));
+            reset_word_set();
+            split(bytes);
+            EXPECT_EQ(current_word_list(), expected);
+            reset_word_set();
+            load(write_file("pieces.txt", bytes));
+            EXPECT_EQ(current_word_list(), expected);
+        }
+    }
+    // Unless the machine has a single core, the rows ran split in pieces.
+    const CoreLimit two(2);
+    if (word_piece_count(length) > 1) {
+        EXPECT_GT(piece_counts.size(), 1u);
+    }
+}
+
+// Every file rebuilds the array; files that each add a few words, all over
+// the chains, must leave it exactly as one rebuild at the end would.
+TEST_F(WordFile, ManyFilesOneAfterAnotherGiveTheSinglePass)
+{
+    std::vector<std::string> offered;
+    for (int file = 0; file < 300; ++file) {
+        SCOPED_TRACE("file " + std::to_string(file));
+        const std::string bytes = text_of_repeated_words(file % 50 == 0 ? (std::size_t(3) << 20) / 2 : 200, unsigned(file));
+        const std::vector<std::string> words = reference_words(bytes);
+        offered.insert(offered.end(), words.begin(), words.end());
+        if (file % 3 == 0) {
+            split(bytes);
+        } else {
+            load(write_file("small.txt", bytes));
+        }
+        if (file % 7 == 0) {
+            const std::string extra = "direct" + std::to_string(file);
+            ASSERT_TRUE(add_word(extra.c_str()));
+            offered.push_back(extra);
+            EXPECT_EQ(word_count, int(reference_word_list(offered).size()));
+            build_word_list();
+        }
+        if (file % 25 == 0 || file == 299) {
+            ASSERT_EQ(current_word_list(), reference_word_list(offered));
+        }
+    }
+}
+
+// Walks the chains: every entry's word once, in array order.
+std::vector<std::string> chain_words()
+{
+    std::vector<std::string> words;
+    for (WordEntry* head : word_table)
+        for (WordEntry* e = head; e; e = e->next)
+            words.push_back(e->word);
+    return words;
+}
+
+// In a child whose address space is limited, loads a file of many distinct
+// words and then a second file; memory runs out somewhere along the way.
+// Exit status 0: the loads reported what happened and the set is consistent.
+int load_with_address_limit(const std::string& first, const std::string& second, rlim_t limit,
+                            std::size_t distinct)
+{
+    rlimit unlimited{};
+    getrlimit(RLIMIT_AS, &unlimited);
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit cap{limit, unlimited.rlim_max};
+        setrlimit(RLIMIT_AS, &cap);
+        bool complete = true;
+        for (const std::string& path : {first, second}) {
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            if (!file)
+                _exit(3);
+            complete = load_word_file(file) && complete;
+        }
+        // The checks need memory of their own.
+        setrlimit(RLIMIT_AS, &unlimited);
+        const std::vector<std::string> chains = chain_words();
+        const bool agree = std::size_t(word_count) == chains.size() &&
+                           std::equal(chains.begin(), chains.end(), word_list, word_list + word_count) &&
+                           std::set<std::string>(chains.begin(), chains.end()).size() == chains.size();
+        if (!agree)
+            _exit(1);
+        if (complete != (chains.size() == distinct))
+            _exit(2);
+        _exit(complete ? 10 : 11);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(WordFile, RunningOutOfMemoryIsReportedAndKeepsAConsistentSet)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+    // Words of 5 to 8 letters, distinct: each costs the set its entry, copy,
+    // slot and array element.
+    std::string first;
+    std::string second;
+    const std::size_t distinct = 300000;
+    for (std::size_t i = 0; i < distinct; ++i) {
+        std::string& text = i % 2 ? second : first;
+        text += 'w';
+        text += std::to_string(i * 7919 % 10000019);
+        text += i % 3 ? ' ' : '\n';
+    }
+    const std::string first_path = write_file("first.txt", first);
+    const std::string second_path = write_file("second.txt", second);
+    std::ifstream status_file("/proc/self/status");
+    std::string line;
+    rlim_t in_use = 0;
+    while (std::getline(status_file, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            in_use = rlim_t(std::stoull(line.substr(7))) * 1024;
+    ASSERT_GT(in_use, 0u);
+    int failed = 0;
+    int completed = 0;
+    for (rlim_t extra = rlim_t(1) << 20; extra <= rlim_t(4096) << 20; extra += extra / 2) {
+        SCOPED_TRACE("address space beyond the test's own: " + std::to_string(extra));
+        const int status = load_with_address_limit(first_path, second_path, in_use + extra, distinct);
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        ASSERT_TRUE(WEXITSTATUS(status) == 10 || WEXITSTATUS(status) == 11) << "exit " << WEXITSTATUS(status);
+        (WEXITSTATUS(status) == 11 ? failed : completed)++;
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(completed, 0);
+#endif
 }
 
 TEST_F(WordFile, FileLengthKeepsThePosition)

@@ -1,3 +1,4 @@
+#include "word_file.h"
 #include "word_list_helpers.h"
 #include "word_set.h"
 
@@ -54,7 +55,6 @@ TEST(CopyWord, ReturnsAnOwnCopyWithItsNul)
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, word);
     EXPECT_STREQ(copy, word);
-    std::free(copy);
 }
 
 using WordSet = FreshWordSet;
@@ -134,25 +134,21 @@ TEST_F(WordSet, ArrayLagsUntilTheRebuild)
     EXPECT_EQ(current_word_list(), reference_word_list({"one", "two"}));
 }
 
-// Lays the words out one after another, each ended by NUL, with room to read
-// 16 bytes from any of them, and adds them in one batch.
-void add_in_one_batch(const std::vector<std::string>& words)
+// Lays the words out one after another, separated by blanks, and has the
+// tokenizer add them: the loader's way in. The empty word cannot come this
+// way; the words it offered are returned.
+std::vector<std::string> split_in_one_go(const std::vector<std::string>& words)
 {
     std::string bytes;
-    std::vector<std::size_t> starts;
+    std::vector<std::string> offered;
     for (const std::string& word : words) {
-        starts.push_back(bytes.size());
         bytes += word;
-        bytes += '\0';
+        bytes += ' ';
+        if (!word.empty())
+            offered.push_back(word);
     }
-    bytes += std::string(16, 'p');
-    std::vector<const char*> pointers;
-    std::vector<std::size_t> lengths;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        pointers.push_back(bytes.data() + starts[i]);
-        lengths.push_back(words[i].size());
-    }
-    add_words(pointers.data(), lengths.data(), words.size(), bytes.data() + bytes.size());
+    EXPECT_TRUE(split_words(bytes.data(), bytes.size()));
+    return offered;
 }
 
 std::vector<std::string> words_of_every_length(char last)
@@ -163,8 +159,8 @@ std::vector<std::string> words_of_every_length(char last)
     return words;
 }
 
-// Short words are told apart by their bytes alone, long ones by a pointer and
-// a comparison; a word must be the same word whichever way it arrives.
+// add_word and the loader reach the index by different roads; a word must be
+// the same word whichever way it arrives.
 TEST_F(WordSet, WordIsFoundWhicheverWayItWasAdded)
 {
     struct Row {
@@ -185,21 +181,28 @@ TEST_F(WordSet, WordIsFoundWhicheverWayItWasAdded)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::vector<std::string> expected = reference_word_list(row.words);
-        for (bool batch_first : {false, true}) {
+        for (bool split_first : {false, true}) {
             reset_word_set();
-            if (batch_first)
-                add_in_one_batch(row.words);
-            else
+            std::vector<std::string> offered;
+            if (split_first) {
+                offered = split_in_one_go(row.words);
+            } else {
                 for (const std::string& word : row.words)
-                    add_word(word.c_str());
-            EXPECT_EQ(word_count, int(expected.size()));
-            if (batch_first)
+                    EXPECT_TRUE(add_word(word.c_str()));
+                offered = row.words;
+            }
+            EXPECT_EQ(word_count, int(reference_word_list(offered).size()));
+            if (split_first) {
                 for (const std::string& word : row.words)
-                    add_word(word.c_str());
-            else
-                add_in_one_batch(row.words);
+                    EXPECT_TRUE(add_word(word.c_str()));
+                offered.insert(offered.end(), row.words.begin(), row.words.end());
+            } else {
+                const std::vector<std::string> split = split_in_one_go(row.words);
+                offered.insert(offered.end(), split.begin(), split.end());
+            }
             build_word_list();
             EXPECT_EQ(current_word_list(), expected);
+            EXPECT_EQ(current_word_list(), reference_word_list(offered));
         }
     }
 }

@@ -1,0 +1,188 @@
+#include "open_dialog.h"
+
+#include "dialog_navigation.h"
+#include "out_of_memory.h"
+#include "shown_text.h"
+#include "window_constants.h"
+#include "wnd.h"
+
+OpenDialog::OpenDialog(CWnd& window, const DialogTemplate& dialog, HINSTANCE resources, WindowPeer* owner)
+    : window_(window), dialog_(dialog)
+{
+    for (const ControlTemplate& control : dialog.controls)
+        held_.push_back({CString(control.text ? control.text : "")});
+    peer_ = renderer().create_dialog(dialog, control_faces(dialog.controls), resources, *this, owner);
+}
+
+int OpenDialog::run_modal(bool focus_first)
+{
+    if (focus_first) {
+        const int first = first_tab_stop(dialog_.controls);
+        if (first >= 0)
+            peer_->focus(first, FocusCause::Program);
+    }
+    return peer_->run_modal();
+}
+
+void OpenDialog::end(int result)
+{
+    peer_->end(result);
+}
+
+int OpenDialog::index_of(int id) const
+{
+    if (id == -1)
+        return -1;
+    for (std::size_t i = 0; i < dialog_.controls.size(); ++i) {
+        if (dialog_.controls[i].id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+CString OpenDialog::control_text(int id) const
+{
+    const int index = index_of(id);
+    if (index < 0)
+        return {};
+    const Held& held = held_[std::size_t(index)];
+    if (!held.edited)
+        return held.bytes;
+    const bool multi_line = control_kind(dialog_.controls[std::size_t(index)]) == ControlKind::TextEdit;
+    return typed_bytes(peer_->edited_text(index), multi_line);
+}
+
+void OpenDialog::set_control_text(int id, const CString& bytes, int name_length)
+{
+    const int index = index_of(id);
+    if (index < 0)
+        return;
+    // The copy and the shown text are made before anything changes: when
+    // memory runs out for either, the box keeps both its bytes and what it
+    // shows.
+    CString kept(bytes);
+    const ControlTemplate& control = dialog_.controls[std::size_t(index)];
+    switch (control_kind(control)) {
+    case ControlKind::LineEdit:
+    case ControlKind::TextEdit:
+        peer_->set_text(index,
+                        shown_text(bytes.GetString(), bytes.GetLength(),
+                                   control_kind(control) == ControlKind::TextEdit, name_length),
+                        -1);
+        break;
+    case ControlKind::Button: {
+        const MarkedText marked = split_mnemonic(bytes.GetString());
+        peer_->set_text(index, marked.text, marked.mnemonic);
+        break;
+    }
+    case ControlKind::Label:
+        peer_->set_text(index, bytes.GetString(), -1);
+        break;
+    case ControlKind::Icon:
+        break;
+    }
+    Held& held = held_[std::size_t(index)];
+    held.bytes = std::move(kept);
+    held.edited = false;
+}
+
+void OpenDialog::focus_control(int id)
+{
+    const int index = index_of(id);
+    if (index >= 0)
+        peer_->focus(index, FocusCause::Program);
+}
+
+bool OpenDialog::has_system_menu() const
+{
+    return dialog_.style & WS_SYSMENU;
+}
+
+void OpenDialog::append_menu_item(bool separator, UINT command, const char* text)
+{
+    appended_menu_.push_back({separator, command, text ? text : ""});
+}
+
+void OpenDialog::reset_system_menu()
+{
+    appended_menu_.clear();
+}
+
+HICON OpenDialog::set_icon(HICON icon, bool big)
+{
+    HICON& slot = big ? big_icon_ : small_icon_;
+    const HICON previous = slot;
+    slot = icon;
+    peer_->set_icons(big_icon_, small_icon_);
+    return previous;
+}
+
+LRESULT OpenDialog::window_message(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return send(message, wParam, lParam);
+}
+
+LRESULT OpenDialog::send(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    reporting_out_of_memory([&] { result = window_.SendMessage(message, wParam, lParam); });
+    return result;
+}
+
+bool OpenDialog::key_pressed(const KeyPress& key, int focused)
+{
+    const KeyAction action = key_action(dialog_.controls, has_system_menu(), focused, key);
+    switch (action.kind) {
+    case KeyAction::Kind::ToControl:
+        return false;
+    case KeyAction::Kind::Nothing:
+        break;
+    case KeyAction::Kind::Command:
+        send(WM_COMMAND, MAKEWPARAM(WORD(action.value), BN_CLICKED));
+        break;
+    case KeyAction::Kind::Focus:
+        peer_->focus(action.value, action.cause);
+        break;
+    case KeyAction::Kind::SystemMenu:
+        open_system_menu(std::nullopt);
+        break;
+    }
+    return true;
+}
+
+void OpenDialog::clicked(int control)
+{
+    send(WM_COMMAND, MAKEWPARAM(WORD(dialog_.controls[std::size_t(control)].id), BN_CLICKED));
+}
+
+void OpenDialog::text_edited(int control)
+{
+    held_[std::size_t(control)].edited = true;
+}
+
+void OpenDialog::text_restored(int control)
+{
+    held_[std::size_t(control)].edited = false;
+}
+
+void OpenDialog::context_click(int x, int y)
+{
+    if (has_system_menu())
+        open_system_menu(std::pair{x, y});
+}
+
+std::vector<MenuEntry> OpenDialog::system_menu_entries()
+{
+    if (!has_system_menu())
+        return {};
+    std::vector<MenuEntry> entries{{false, SC_MINIMIZE, "Minimize"}, {false, SC_CLOSE, "Close"}};
+    entries.insert(entries.end(), appended_menu_.begin(), appended_menu_.end());
+    return entries;
+}
+
+void OpenDialog::open_system_menu(std::optional<std::pair<int, int>> at)
+{
+    // The command is sent once the menu is gone, as the original does.
+    if (const std::optional<UINT> chosen = peer_->run_system_menu(system_menu_entries(), at))
+        send(WM_SYSCOMMAND, *chosen);
+}

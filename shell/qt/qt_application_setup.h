@@ -1,0 +1,18 @@
+// What the Qt application gets before its first window: Qt's own texts in
+// the user's language, and a standard error without Qt's font warnings.
+// Neither touches the texts of the programs' templates, which stay as they
+// are.
+#pragma once
+
+#include <QCoreApplication>
+#include <QLocale>
+
+// Loads Qt's translation of its own texts (file dialog, message-box buttons)
+// for the locale from where Qt's translations are installed, owned by app.
+// Returns false, changing nothing, where there is none for the locale.
+bool install_qt_translations(QCoreApplication& app, const QLocale& locale);
+
+// Drops the "OpenType support missing for ..." warnings that Qt prints, dozens
+// a start, when an excerpt of binary bytes asks the fonts for scripts they do
+// not shape; every other message goes on to the handler installed before.
+void drop_font_shaping_warnings();

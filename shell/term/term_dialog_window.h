@@ -1,0 +1,80 @@
+// TermDialogWindow: one dialog template drawn in terminal cells, 4
+// horizontal dialog units a column and 8 vertical ones a row, inside a frame
+// with the caption; its keys, clicks and wheel turns reported to the
+// framework as they come, and the editing of its boxes done where the
+// framework leaves a key to the control. It decides nothing about what a key
+// means to the dialog: that is the framework's (dialog_navigation.h).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit_model.h"
+#include "renderer.h"
+#include "term_screen.h"
+
+class TermDialogWindow final : public WindowPeer, public TermLayer {
+public:
+    // owner: the layer it is drawn over, or null.
+    TermDialogWindow(TermScreen& screen, const DialogTemplate& dialog, const std::vector<ControlFace>& controls,
+                     HINSTANCE resources, WindowEvents& events, TermLayer* owner);
+
+    int run_modal() override;
+    void end(int result) override;
+    void set_text(int control, const std::string& shown, int mnemonic) override;
+    std::string edited_text(int control) const override;
+    void focus(int control, FocusCause cause) override;
+    std::optional<UINT> run_system_menu(const std::vector<MenuEntry>& entries,
+                                        std::optional<std::pair<int, int>> at) override;
+    void set_icons(HICON big, HICON small) override;
+    bool is_minimized() const override { return minimized_; }
+    void minimize() override;
+    std::pair<int, int> client_size() const override;
+    PaintSurface* paint_surface() override { return painting_; }
+
+    LayerKind kind() const override { return LayerKind::Dialog; }
+    bool finished() const override { return ended_; }
+    int height() const override;
+    int width() const override;
+    void draw(Canvas& canvas) override;
+    CellRect focus_area() const override;
+    std::optional<std::pair<int, int>> cursor() const override;
+
+private:
+    struct Control {
+        const ControlTemplate* source;
+        ControlKind kind;
+        CellRect rect;  // in the client area's cells
+        std::string text;
+        int mnemonic = -1;
+        std::unique_ptr<EditModel> edit;
+    };
+
+    bool handle(const InputEvent& event);
+    void handle_key(const InputEvent& event);
+    void edit_key(Control& control, const InputEvent& event);
+    void click(int row, int column);
+    void wheel(int row, int column, int lines);
+    int control_at(int row, int column) const;
+    // Where a box's text shows, in client cells.
+    CellRect text_area(const Control& control) const;
+    void draw_control(Canvas& canvas, const Control& control, bool focused);
+    void draw_edit(Canvas& canvas, const Control& control, bool focused);
+    void draw_minimized(Canvas& canvas);
+
+    TermScreen& screen_;
+    WindowEvents& events_;
+    TermLayer* owner_;
+    const DialogTemplate& dialog_;
+    std::string caption_;
+    int client_width_;
+    int client_height_;
+    std::vector<Control> controls_;
+    int focused_ = -1;
+    HICON small_icon_ = nullptr;
+    bool minimized_ = false;
+    PaintSurface* painting_ = nullptr;
+    bool ended_ = false;
+    int result_ = 0;
+};

@@ -1,0 +1,24 @@
+// TermRenderer: dialogs in the terminal the program runs in. It owns the
+// screen for its lifetime; dialogs, the framework's message and the
+// file-open dialog are layers on it, each modal over the one below.
+#pragma once
+
+#include <cstdio>
+
+#include "renderer.h"
+#include "term_screen.h"
+
+class TermRenderer final : public Renderer {
+public:
+    TermRenderer(std::FILE* in, std::FILE* out);
+
+    std::unique_ptr<WindowPeer> create_dialog(const DialogTemplate& dialog, const std::vector<ControlFace>& controls,
+                                              HINSTANCE resources, WindowEvents& events, WindowPeer* owner) override;
+    void message_box(const char* caption, const char* text, WindowPeer* owner) override;
+    std::optional<std::string> open_file(const OpenFileRequest& request, WindowPeer* owner) override;
+
+    TermScreen& screen() { return screen_; }
+
+private:
+    TermScreen screen_;
+};

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# End to end: the real fermeda on a real X server, its scan slowed by a
+# preloaded hook (slow_listing.cpp). A scan that outlasts 400 ms shows a small
+# progress window; Escape there ends the program at once with status 0 and
+# no main window; a slowed scan left to end closes it and opens the main
+# dialog. A scan that ends quickly shows none (the first window is the main
+# dialog).
+# Usage: fermeda_progress_e2e.sh FERMEDA_BINARY SLOW_LISTING_LIBRARY
+set -euo pipefail
+source "$(dirname "$0")/x11_driver.sh"
+run_under_xvfb "$0" "$@"
+binary=$1
+hook=$2
+
+work=$(cd "$(mktemp -d)" && pwd -P)
+trap 'rm -rf "$work"' EXIT
+# Nested, so that no two listings can overlap: the scan takes at least two
+# slowed reads per directory, one after the other.
+mkdir -p "$work/fixture/a/b/c"
+for dir in "$work/fixture" "$work/fixture/a" "$work/fixture/a/b" "$work/fixture/a/b/c"; do
+    printf 'some bytes of a fixture file\n' > "$dir/file.txt"
+done
+cd "$work/fixture"
+unset QT_QPA_PLATFORM
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+
+# Height in pixels of a window.
+window_height() {
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$HEIGHT"
+}
+main_height_floor=300  # the main dialog is 200 dialog units high
+
+# Starts fermeda with each listing of the fixture slowed by $1 ms (0: not
+# slowed) and waits for its first window: sets pid, window and height.
+start_fermeda() {
+    if [ "$1" = 0 ]; then
+        "$binary" &
+    else
+        SLOW_LISTING_UNDER=$work/fixture SLOW_LISTING_MS=$1 LD_PRELOAD=$hook "$binary" &
+    fi
+    pid=$!
+    window=$(find_window '^Fermeda$')
+    height=$(window_height "$window")
+}
+
+start_fermeda 0
+[ "$height" -ge "$main_height_floor" ] || fail "a quick scan first showed a window $height pixels high"
+focus_window "$window"
+xdotool key Escape
+expect_exit_zero "$pid"
+echo "quick scan: the main dialog ($height pixels high) came first"
+
+# Slowed to 8 reads of 3 s: Escape in the progress window ends the program
+# long before the scan could have ended.
+start=$(date +%s)
+start_fermeda 3000
+[ "$height" -lt "$main_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
+focus_window "$window"
+xdotool key Escape
+expect_exit_zero "$pid"
+elapsed=$(($(date +%s) - start))
+[ "$elapsed" -lt 20 ] || fail "the cancelled program took $elapsed s, as long as the scan"
+echo "slowed scan: progress window ($height pixels high), Escape ended it with status 0 after $elapsed s"
+
+# Slowed to 8 reads of 250 ms and left to end: the progress window goes and
+# the main dialog opens.
+start_fermeda 250
+[ "$height" -lt "$main_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
+for _ in $(seq 200); do
+    xdotool search --onlyvisible --name '^Fermeda$' | grep -qx "$window" || break
+    sleep 0.1
+done
+main=$(find_window '^Fermeda$')
+[ "$main" != "$window" ] || fail "the progress window did not close"
+height=$(window_height "$main")
+[ "$height" -ge "$main_height_floor" ] || fail "after the scan a window $height pixels high showed"
+focus_window "$main"
+xdotool key Escape
+expect_exit_zero "$pid"
+echo "slowed scan left to end: the progress window closed and the main dialog ($height pixels high) opened"

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "cell_text.h"
+
+namespace {
+
+// Widths come from the locale's character table.
+const bool utf8_locale = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+
+std::vector<TextCell> cells(const std::string& text, bool utf8)
+{
+    std::vector<TextCell> out;
+    int column = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        out.push_back(next_cell(text, pos, column, utf8));
+        column += out.back().width;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(CellText, EachCharacterTakesItsCells)
+{
+    ASSERT_TRUE(utf8_locale);
+    struct Row {
+        const char* name;
+        std::string text;
+        bool utf8;
+        std::vector<std::pair<std::string, int>> cells;
+    };
+    const Row rows[] = {
+        {"ascii-one-cell-each", "ab", true, {{"a", 1}, {"b", 1}}},
+        {"wide-character-two-cells", "\u4E2Dx", true, {{"\u4E2D", 2}, {"x", 1}}},
+        {"control-picture-one-cell", "\u2400", true, {{"\u2400", 1}}},
+        {"combining-mark-joins-its-letter", "e\u0301x", true, {{"e\u0301", 1}, {"x", 1}}},
+        {"mark-with-nothing-to-join-named", "\u0301a", true, {{"<U+0301>", 8}, {"a", 1}}},
+        {"tab-reaches-next-stop", "abc\td", true, {{"a", 1}, {"b", 1}, {"c", 1}, {"     ", 5}, {"d", 1}}},
+        {"ascii-terminal-names-wide", "\u4E2D", false, {{"<U+4E2D>", 8}}},
+        {"ascii-terminal-names-picture", "a\u2400", false, {{"a", 1}, {"<U+2400>", 8}}},
+        {"ascii-terminal-does-not-join-marks", "e\u0301", false, {{"e", 1}, {"<U+0301>", 8}}},
+        {"unassigned-named", "\U000E0080", true, {{"<U+E0080>", 9}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::pair<std::string, int>> got;
+        for (const TextCell& cell : cells(row.text, row.utf8))
+            got.emplace_back(cell.glyph, cell.width);
+        EXPECT_EQ(got, row.cells);
+    }
+}
+
+TEST(CellText, WidthIsTheSumOfTheCells)
+{
+    ASSERT_TRUE(utf8_locale);
+    EXPECT_EQ(text_width("a\u4E2D\tb", true), 9);
+    EXPECT_EQ(text_width("a\u4E2D", false), 9);
+    EXPECT_EQ(text_width("", true), 0);
+}

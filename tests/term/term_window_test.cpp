@@ -1,0 +1,180 @@
+// What a person sees of the dialogs in a terminal, cell by cell: the
+// templates' sizes in cells (4 x 8 dialog units a cell) inside a frame, the
+// controls where the template puts them, characters of two cells, and a
+// terminal smaller than the dialog. The terminal is 40 x 100 unless a test
+// resizes it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dialog_driver.h"
+#include "fermeda_resources.h"
+#include "term_screen_access.h"
+#include "test_dialogs.h"
+#include "tolvaruna_resources.h"
+
+using namespace dialog_driver;
+
+namespace {
+
+// The top-left corner of the frame whose title bar holds the caption.
+std::pair<int, int> frame_corner(const std::string& caption)
+{
+    const int row = screen_row_with(" " + caption + " ");
+    return {row, row < 0 ? -1 : screen_column_of(row, "\u250C")};
+}
+
+// Opens a dialog on template 102 of the resources (the drawer's fields,
+// text in its box), hands look the corner of its frame, then closes it.
+void look_at(HINSTANCE resources, const char* caption, const std::function<void(int top, int left)>& look,
+             const CString& text = CString())
+{
+    UsingResources using_resources(resources);
+    DrawerTemplateDialog dlg;
+    dlg.m_text = text;
+    on_next_modal([&](ModalWindow& w) {
+        const auto [top, left] = frame_corner(caption);
+        EXPECT_GE(top, 0);
+        if (top >= 0)
+            look(top, left);
+        w.key(Key::Escape);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(pending_scripts(), 0);
+}
+
+}  // namespace
+
+TEST(TerminalWindow, TemplatesFillTheirCellsInAFrame)
+{
+    struct Row {
+        const char* name;
+        HINSTANCE resources;
+        const char* caption;
+        int width;   // cells, the frame included
+        int height;
+    };
+    const Row rows[] = {
+        {"excerpt-dialog-80-by-25", &fermeda_resources, "Fermeda", 82, 27},
+        {"drawer-94-by-35", &tolvaruna_resources, "Tolvaruna", 96, 37},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        look_at(row.resources, row.caption, [&](int top, int left) {
+            // Centred in the terminal.
+            EXPECT_EQ(top, (40 - row.height + 1) / 2);
+            EXPECT_EQ(left, (100 - row.width + 1) / 2);
+            EXPECT_EQ(screen_text(top, left + row.width - 1, 1), "\u2510");
+            EXPECT_EQ(screen_text(top + row.height - 1, left, 1), "\u2514");
+            EXPECT_EQ(screen_text(top + row.height - 1, left + row.width - 1, 1), "\u2518");
+            EXPECT_EQ(screen_text(top, left + row.width - 4, 3), "[x]");
+        });
+    }
+}
+
+TEST(TerminalWindow, ControlsStandWhereTheTemplatePutsThem)
+{
+    look_at(&tolvaruna_resources, "Tolvaruna", [](int top, int left) {
+        const int row0 = top + 1;
+        const int column0 = left + 1;
+        // "Max Number" at 7, 7 units: cell 1, 2 of the client area.
+        EXPECT_EQ(screen_text(row0 + 1, column0 + 2, 10), "Max Number");
+        // Max Number's box at 7, 17 (57 x 14): bracketed, from cell 2, 2.
+        EXPECT_EQ(screen_text(row0 + 2, column0 + 2, 8), "[100109 ");
+        // PRESS at 81, 25 (57 x 34): cells 3 to 7, columns 20 to 35, its
+        // label on the middle row, not the default.
+        EXPECT_EQ(screen_text(row0 + 4, column0 + 20, 15), "[    PRESS    ]");
+        // The text box at 7, 67 (362 x 202): a border from cell 8, 2; the
+        // text inside it; both scroll bars on its last column and row.
+        EXPECT_EQ(screen_text(row0 + 8, column0 + 2, 1), "\u250C");
+        EXPECT_EQ(screen_text(row0 + 9, column0 + 3, 8), "top line");
+        EXPECT_EQ(screen_text(row0 + 33, column0 + 91, 1), "\u2518");
+        EXPECT_NE(screen_text(row0 + 9, column0 + 90, 1), " ");
+        EXPECT_NE(screen_text(row0 + 32, column0 + 3, 1), " ");
+    }, "top line");
+}
+
+TEST(TerminalWindow, TheDefaultButtonIsMarked)
+{
+    look_at(&fermeda_resources, "Fermeda", [](int top, int left) {
+        // OK at 260, 7 (50 x 14): columns 65 to 77, row 1 of the client area.
+        EXPECT_EQ(screen_text(top + 2, left + 1 + 65, 13), "[>   OK    <]");
+    });
+}
+
+TEST(TerminalWindow, EveryByteTakesItsCells)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string shown;  // the first cells of the box's first line
+        int width;          // the cells they take
+    };
+    const Row rows[] = {
+        {"wide-characters-take-two-cells", "a\xE4\xB8\xAD\xE6\x96\x87" "b", "a\u4E2D\u6587b", 6},
+        {"invalid-bytes-one-cell-each", "x\xFF\xFEy", "x\uFFFD\uFFFDy", 4},
+        {"controls-as-pictures", std::string("a\0\x1B" "b", 4), "a\u2400\u241Bb", 4},
+        {"bidi-override-named", "abc\xE2\x80\xAE" "def", "abc\u2039RLO\u203A" "def", 11},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        look_at(&tolvaruna_resources, "Tolvaruna", [&](int top, int left) {
+            EXPECT_EQ(screen_text(top + 10, left + 4, row.width), row.shown);
+            // Nothing after them on the line: they took exactly their cells.
+            EXPECT_EQ(screen_text(top + 10, left + 4 + row.width, 3), "   ");
+        }, CString(row.bytes.data(), int(row.bytes.size())));
+    }
+}
+
+TEST(TerminalWindow, ASmallTerminalScrollsTheFocusIntoView)
+{
+    UsingResources resources(&tolvaruna_resources);
+    DrawerTemplateDialog dlg;
+    on_next_modal([](ModalWindow& w) {
+        resize_screen(25, 80);
+        // PRESS has the focus: it is in view although the dialog is not.
+        EXPECT_GE(screen_row_with("PRESS"), 0);
+        std::string lines;
+        for (int i = 1; i <= 30; ++i)
+            lines += "line " + std::to_string(i) + "\n";
+        w.type_text(IDC_TEXT, lines + "last line");
+        // The cursor ends on the text's last line, far below the terminal's
+        // last row at the start: the dialog has scrolled to it.
+        const int last = screen_row_with("last line");
+        EXPECT_GE(last, 0);
+        EXPECT_LT(last, 25);
+        EXPECT_EQ(screen_row_with("Max Number"), -1);
+        // Back to PRESS: it comes back into view, the last line goes.
+        w.key(Key::BackTab);
+        EXPECT_GE(screen_row_with("PRESS"), 0);
+        EXPECT_EQ(screen_row_with("last line"), -1);
+        resize_screen(40, 100);
+        EXPECT_EQ(frame_corner("Tolvaruna").first, 2);
+        w.key(Key::Escape);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(pending_scripts(), 0);
+}
+
+TEST(TerminalWindow, TheWheelScrollsTheBoxUnderThePointerAndAClickPlacesTheCursor)
+{
+    std::string lines;
+    for (int i = 1; i <= 40; ++i)
+        lines += "row " + std::to_string(i) + "\r\n";
+    look_at(&tolvaruna_resources, "Tolvaruna", [](int top, int left) {
+        const int first_row = top + 10;
+        const int column = left + 4;
+        EXPECT_EQ(screen_text(first_row, column, 5), "row 1");
+        // SGR mouse reports (1-based): wheel down twice, three lines a turn.
+        const std::string at = std::to_string(column + 1) + ";" + std::to_string(first_row + 1);
+        send_to_terminal("\033[<65;" + at + "M\033[<65;" + at + "M");
+        EXPECT_EQ(screen_text(first_row, column, 5), "row 7");
+        send_to_terminal("\033[<64;" + at + "M");
+        EXPECT_EQ(screen_text(first_row, column, 5), "row 4");
+        // A click on "row 5" puts the cursor there, in the box.
+        const std::string below = std::to_string(column + 3) + ";" + std::to_string(first_row + 2);
+        send_to_terminal("\033[<0;" + below + "M\033[<0;" + below + "m");
+        send_to_terminal("X");
+        EXPECT_EQ(screen_text(first_row + 1, column, 6), "roXw 5");
+    }, CString(lines.c_str()));
+}

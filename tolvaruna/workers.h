@@ -1,0 +1,50 @@
+// Threads for the word loading: as many workers as the process has cores,
+// each pulling tasks from a shared counter. Nothing here throws: a thread
+// that cannot be started leaves its share to the others.
+#pragma once
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <utility>
+
+// The most workers a load uses; each owns an arena of the word set.
+inline constexpr int MAX_WORKERS = 64;
+
+// The cores this process may run on, at most MAX_WORKERS.
+inline int available_cores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::clamp(CPU_COUNT(&set), 1, MAX_WORKERS);
+}
+
+template <class Work>
+void* run_worker(void* job)
+{
+    const auto* task = static_cast<std::pair<Work*, int>*>(job);
+    (*task->first)(task->second);
+    return nullptr;
+}
+
+// Runs work(worker) on `workers` threads, this one being worker 0, and waits
+// for them. Work must pull its tasks from a shared counter, so that the
+// tasks of a worker that could not be started are done by the others.
+template <class Work>
+void run_workers(int workers, Work work)
+{
+    pthread_t threads[MAX_WORKERS];
+    std::pair<Work*, int> jobs[MAX_WORKERS];
+    int started = 0;
+    for (int w = 1; w < std::min(workers, MAX_WORKERS); ++w) {
+        jobs[started] = {&work, w};
+        if (pthread_create(&threads[started], nullptr, run_worker<Work>, &jobs[started]) != 0)
+            break;
+        ++started;
+    }
+    work(0);
+    for (int i = 0; i < started; ++i)
+        pthread_join(threads[i], nullptr);
+}
