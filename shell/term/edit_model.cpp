@@ -233,10 +233,83 @@ void EditModel::page_down(int rows)
     goal_column_ = goal;
 }
 
-void EditModel::place(int line, int column)
+void EditModel::set_wrap(int columns)
 {
-    line_ = std::clamp(line, 0, line_count() - 1);
-    offset_ = offset_at_column(line_, std::max(0, column));
+    wrap_ = std::max(0, columns);
+    left_ = 0;
+}
+
+std::vector<std::size_t> EditModel::row_starts(int line) const
+{
+    std::vector<std::size_t> starts{0};
+    if (wrap_ <= 0)
+        return starts;
+    const std::string& text = lines_[std::size_t(line)];
+    int used = 0;
+    std::size_t after_blank = 0;  // where a row may break: after the last blank
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const int width = next_cell(text, pos, used, utf8_).width;
+        // A blank past the edge hangs there: the row breaks after it.
+        if (used + width > wrap_ && text[start] == ' ') {
+            if (pos < text.size())
+                starts.push_back(pos);
+            used = 0;
+            after_blank = pos;
+            continue;
+        }
+        if (used > 0 && used + width > wrap_) {
+            const std::size_t row_start = after_blank > starts.back() ? after_blank : start;
+            starts.push_back(row_start);
+            used = text_width(std::string_view(text).substr(row_start, start - row_start), utf8_);
+            after_blank = row_start;
+        }
+        used += width;
+        if (text[start] == ' ')
+            after_blank = pos;
+    }
+    return starts;
+}
+
+std::pair<int, int> EditModel::cursor_cell() const
+{
+    if (wrap_ <= 0)
+        return {line_ - top_, cursor_column() - left_};
+    int row = 0;
+    for (int line = top_; line < line_; ++line)
+        row += int(row_starts(line).size());
+    const std::vector<std::size_t> starts = row_starts(line_);
+    std::size_t index = starts.size() - 1;
+    while (index > 0 && starts[index] > offset_)
+        --index;
+    const std::string_view text(lines_[std::size_t(line_)]);
+    return {row + int(index), text_width(text.substr(starts[index], offset_ - starts[index]), utf8_)};
+}
+
+void EditModel::place_in_view(int row, int column)
+{
+    if (wrap_ <= 0) {
+        line_ = std::clamp(top_ + row, 0, line_count() - 1);
+        offset_ = offset_at_column(line_, std::max(0, left_ + column));
+        moved();
+        return;
+    }
+    int line = top_;
+    for (; line + 1 < line_count(); ++line) {
+        const int rows = int(row_starts(line).size());
+        if (row < rows)
+            break;
+        row -= rows;
+    }
+    const std::vector<std::size_t> starts = row_starts(line);
+    const std::size_t index = std::size_t(std::clamp(row, 0, int(starts.size()) - 1));
+    const std::size_t start = starts[index];
+    const std::size_t end = index + 1 < starts.size() ? starts[index + 1] : lines_[std::size_t(line)].size();
+    line_ = line;
+    offset_ = std::min(end, offset_at_column(line, column_of(line, start) + std::max(0, column)));
+    // A wrapped row's end is where the next row starts: stay on this one.
+    if (offset_ == end && index + 1 < starts.size() && end > start)
+        offset_ = offset_at_column(line, column_of(line, end) - 1);
     moved();
 }
 
@@ -261,6 +334,13 @@ void EditModel::keep_cursor_in_view(int rows, int columns)
 {
     rows = std::max(1, rows);
     columns = std::max(1, columns);
+    if (wrap_ > 0) {
+        if (line_ < top_)
+            top_ = line_;
+        while (top_ < line_ && cursor_cell().first >= rows)
+            ++top_;
+        return;
+    }
     if (line_ < top_)
         top_ = line_;
     else if (line_ >= top_ + rows)

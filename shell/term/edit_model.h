@@ -1,11 +1,14 @@
 // The text of one edit box in the terminal and the user's editing of it:
 // lines, the cursor, a whole-text selection, and the part of the text in
-// view. It holds the shown text (UTF-8, lines split at "\n"), never the
-// box's bytes: those stay with the window. It draws nothing.
+// view. A box that wraps shows each line over as many rows as it takes,
+// broken after a blank where one is; the arrows still move by lines. It
+// holds the shown text (UTF-8, lines split at "\n"), never the box's bytes:
+// those stay with the window. It draws nothing.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class EditModel {
@@ -40,8 +43,6 @@ public:
     void end();
     void page_up(int rows);
     void page_down(int rows);
-    // The cursor to the cell nearest line and column (a click).
-    void place(int line, int column);
     // Moves the view (the mouse wheel) without moving the cursor.
     void scroll(int lines, int rows);
 
@@ -49,6 +50,17 @@ public:
     bool has_selection() const { return selected_; }
     // The selected text, lines joined by "\n"; empty without a selection.
     std::string selected_text() const;
+
+    // Wraps lines at that many cells from now on (a multi-line box without
+    // ES_AUTOHSCROLL); 0: lines scroll sideways instead.
+    void set_wrap(int columns);
+    // Where the line's rows start: byte offsets, the first 0.
+    std::vector<std::size_t> row_starts(int line) const;
+    // The cursor's row below the first line shown and its cell in that row.
+    std::pair<int, int> cursor_cell() const;
+    // The cursor to the cell nearest a row below the first line shown and a
+    // cell of it (a click).
+    void place_in_view(int row, int column);
 
     // The view: the first line and the first column shown, kept so that the
     // cursor is inside rows x columns.
@@ -84,6 +96,7 @@ private:
     bool modified_ = false;
     unsigned changes_ = 0;
     std::string set_;  // the text as last set
+    int wrap_ = 0;
     int top_ = 0;
     int left_ = 0;
     mutable int widest_ = -1;  // -1: not measured since the last change

@@ -81,9 +81,12 @@ TermDialogWindow::TermDialogWindow(TermScreen& screen, const DialogTemplate& dia
                                                        (face.source->style & ES_READONLY) != 0, utf8);
             control.edit->set_text(face.text);
         }
-        if (face.kind == ControlKind::Icon)
-            control.text = icon_glyph(resources ? resources->find_icon(face.source->icon) : nullptr, utf8);
         controls_.push_back(std::move(control));
+        Control& added = controls_.back();
+        if (added.kind == ControlKind::TextEdit && !(added.source->style & ES_AUTOHSCROLL))
+            added.edit->set_wrap(text_area(added).width);
+        if (face.kind == ControlKind::Icon)
+            added.text = icon_glyph(resources ? resources->find_icon(face.source->icon) : nullptr, utf8);
     }
 }
 
@@ -195,8 +198,7 @@ std::optional<std::pair<int, int>> TermDialogWindow::cursor() const
         return std::pair{control.rect.row + (control.rect.height - 1) / 2 + 1, control.rect.column + 2};
     }
     const CellRect area = text_area(control);
-    const int row = control.edit->cursor_line() - control.edit->top_line();
-    const int column = control.edit->cursor_column() - control.edit->left_column();
+    const auto [row, column] = control.edit->cursor_cell();
     // Scrolled away by the wheel: no cursor until a key brings it back.
     if (row < 0 || row >= area.height || column < 0 || column >= area.width)
         return std::nullopt;
@@ -342,9 +344,16 @@ void TermDialogWindow::draw_edit(Canvas& canvas, const Control& control, bool fo
     if ((style & WS_BORDER) && r.width > 2 && r.height > 2)
         canvas.frame(r, "", focused ? CellStyle::Bold : CellStyle::Plain);
     const CellRect previous = canvas.clip(area);
-    for (int row = 0; row < area.height && edit.top_line() + row < edit.line_count(); ++row)
-        canvas.text(area.row + row, area.column, edit.line(edit.top_line() + row), text_style, area.width,
-                    edit.left_column());
+    int row = 0;
+    for (int line = edit.top_line(); row < area.height && line < edit.line_count(); ++line) {
+        const std::string_view text = edit.line(line);
+        const std::vector<std::size_t> starts = edit.row_starts(line);
+        for (std::size_t i = 0; i < starts.size() && row < area.height; ++i, ++row) {
+            const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+            canvas.text(area.row + row, area.column, text.substr(starts[i], end - starts[i]), text_style, area.width,
+                        edit.left_column());
+        }
+    }
     canvas.clip(previous);
     if (style & WS_VSCROLL)
         canvas.scroll_bar(area.row, area.right(), area.height, true, edit.top_line(), edit.line_count(),
@@ -453,8 +462,7 @@ void TermDialogWindow::click(int row, int column)
         events_.clicked(index);
     } else if (control.edit) {
         const CellRect area = text_area(control);
-        control.edit->place(control.edit->top_line() + row - 1 - area.row,
-                            control.edit->left_column() + column - 1 - area.column);
+        control.edit->place_in_view(row - 1 - area.row, column - 1 - area.column);
         control.edit->keep_cursor_in_view(area.height, area.width);
     }
 }

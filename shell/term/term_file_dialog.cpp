@@ -333,7 +333,7 @@ private:
     {
         if (row == name_row() && column >= name_column) {
             focus_ = Part::Name;
-            name_.place(0, name_.left_column() + column - name_column);
+            name_.place_in_view(0, column - name_column);
         } else if (row > list_row() && row <= list_row() + list_rows) {
             const int index = top_ + row - list_row() - 1;
             if (index < int(entries_.size())) {

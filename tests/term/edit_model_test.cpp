@@ -117,3 +117,49 @@ TEST(EditModel, ViewFollowsTheCursor)
     model.type("ab");
     EXPECT_EQ(model.widest_line(), 2);
 }
+
+TEST(EditModel, AWrappingBoxBreaksLinesAfterBlanks)
+{
+    ASSERT_TRUE(utf8_locale);
+    struct Row {
+        const char* name;
+        std::string line;
+        std::vector<std::size_t> starts;
+    };
+    const Row rows[] = {
+        {"fits-on-one-row", "short", {0}},
+        {"breaks-after-the-last-blank", "hello world again", {0, 6, 12}},
+        {"word-longer-than-a-row-is-cut", "abcdefghijklmnop", {0, 10}},
+        {"wide-character-not-split", "abcdefghi\u4E2D", {0, 9}},
+        {"blank-at-the-edge-stays", "abcdefghi jk", {0, 10}},
+        {"blank-past-the-edge-hangs", "abcdefghij kl", {0, 11}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditModel model(true, false, true);
+        model.set_wrap(10);
+        model.set_text(row.line);
+        EXPECT_EQ(model.row_starts(0), row.starts);
+    }
+}
+
+TEST(EditModel, TheCursorOfAWrappingBoxStandsInItsRow)
+{
+    EditModel model(true, false, true);
+    model.set_wrap(10);
+    model.set_text("one\nhello world again\nlast");
+    model.down();
+    model.end();
+    // Line 0 takes a row, line 1 three: the end of line 1 is row 3, cell 5.
+    EXPECT_EQ(model.cursor_cell(), (std::pair{3, 5}));
+    model.keep_cursor_in_view(2, 10);
+    EXPECT_EQ(model.top_line(), 1);
+    EXPECT_EQ(model.cursor_cell(), (std::pair{2, 5}));
+    // A click on the second row of line 1, cell 2: "world" after "wo".
+    model.place_in_view(1, 2);
+    model.type("|");
+    EXPECT_EQ(model.text(), "one\nhello wo|rld again\nlast");
+    // Past a wrapped row's end the cursor stays on that row.
+    model.place_in_view(0, 9);
+    EXPECT_EQ(model.cursor_cell().first, 0);
+}

@@ -201,3 +201,34 @@ TEST(TerminalWindow, TheProgressWindowShowsItsLinesWakesAndCancelsByEscape)
     window.reset();
     EXPECT_EQ(screen_row_with("[ Cancel ]"), -1);
 }
+
+namespace {
+
+// Template 200 of the tests' own table: box 10, multi-line, without
+// ES_AUTOHSCROLL (it wraps), 150 x 40 units with a border.
+class WrappingBoxDialog : public CDialog {
+public:
+    WrappingBoxDialog() : CDialog(200) {}
+};
+
+}  // namespace
+
+TEST(TerminalWindow, AMultiLineBoxWithoutAutoHScrollWraps)
+{
+    UsingResources resources(&test_resources);
+    WrappingBoxDialog dlg;
+    on_next_modal([](ModalWindow& w) {
+        w.type_text(10, "alpha beta gamma delta epsilon zeta eta theta iota");
+        // 150 units are 37 cells (37.5 rounded from the box's edges); the
+        // border leaves 35 for the text: "...eta " ends the first row.
+        const int first = screen_row_with("alpha beta");
+        ASSERT_GE(first, 0);
+        const int column = screen_column_of(first, "alpha");
+        EXPECT_EQ(screen_text(first, column, 35), "alpha beta gamma delta epsilon zeta");
+        EXPECT_EQ(screen_text(first + 1, column, 15), "eta theta iota ");
+        EXPECT_EQ(w.text(10), "alpha beta gamma delta epsilon zeta eta theta iota");
+        w.key(Key::Escape);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(pending_scripts(), 0);
+}
