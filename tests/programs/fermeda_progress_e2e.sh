@@ -9,21 +9,17 @@
 # Usage: fermeda_progress_e2e.sh FERMEDA_BINARY SLOW_LISTING_LIBRARY
 set -euo pipefail
 source "$(dirname "$0")/x11_driver.sh"
+source "$(dirname "$0")/slow_scan_fixture.sh"
 run_under_xvfb "$0" "$@"
 binary=$1
 hook=$2
 
 work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'rm -rf "$work"' EXIT
-# Nested, so that no two listings can overlap: the scan takes at least two
-# slowed reads per directory, one after the other.
-mkdir -p "$work/fixture/a/b/c"
-for dir in "$work/fixture" "$work/fixture/a" "$work/fixture/a/b" "$work/fixture/a/b/c"; do
-    printf 'some bytes of a fixture file\n' > "$dir/file.txt"
-done
+make_slow_scan_fixture "$work"
 cd "$work/fixture"
 unset QT_QPA_PLATFORM
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+export ASAN_OPTIONS=$preload_asan_options
 
 # Height in pixels of a window.
 window_height() {
