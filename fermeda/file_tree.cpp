@@ -239,6 +239,7 @@ private:
     Directory* make_directory(FileNode* node, Directory* parent, bool link);
     void expand(Directory* start);
     void push(Work* work);
+    void run_top(std::unique_lock<std::mutex>& lock);
     void run_chain(Work* work);
     Work* list(Directory* directory);
     void look_up(Batch* batch);
@@ -391,13 +392,7 @@ void Scan::helpers_work(NodeArena* arena, std::pmr::memory_resource* records)
         changed_.wait(lock, [this] { return stack_ || quitting_; });
         if (!stack_)
             break;
-        Work* work = stack_;
-        stack_ = work->next_work;
-        lock.unlock();
-        run_chain(work);
-        lock.lock();
-        if (--outstanding_ == 0)
-            changed_.notify_all();
+        run_top(lock);
     }
     live_nodes.fetch_add(arena->made, std::memory_order_relaxed);
     arena->made = 0;
@@ -411,18 +406,24 @@ void Scan::expand(Directory* start)
     push(start);
     std::unique_lock lock(mutex_);
     while (outstanding_ > 0) {
-        if (!stack_) {
+        if (stack_)
+            run_top(lock);
+        else
             changed_.wait(lock);
-            continue;
-        }
-        Work* work = stack_;
-        stack_ = work->next_work;
-        lock.unlock();
-        run_chain(work);
-        lock.lock();
-        if (--outstanding_ == 0)
-            changed_.notify_all();
     }
+}
+
+// Takes the top of the stack (lock held), runs it without the lock and
+// counts it done.
+void Scan::run_top(std::unique_lock<std::mutex>& lock)
+{
+    Work* work = stack_;
+    stack_ = work->next_work;
+    lock.unlock();
+    run_chain(work);
+    lock.lock();
+    if (--outstanding_ == 0)
+        changed_.notify_all();
 }
 
 // Runs work and the piece of work each step keeps for its own thread.

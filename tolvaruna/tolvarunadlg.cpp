@@ -118,6 +118,9 @@ void CTolvarunaDlg::OnSelectWordFile()
     // load still ends in word mode.
     const bool complete = load_word_file(file);
     OnWordMode();
-    if (!complete)
-        AfxMessageBox("Out of memory: only part of \"" + path + "\" was loaded.");
+    if (!complete) {
+        const std::string message =
+            "Out of memory: only part of \"" + shown_file_name(path.GetString()) + "\" was loaded.";
+        AfxMessageBox(message.c_str());
+    }
 }

@@ -197,22 +197,6 @@ struct Scratch {
 // that the cache misses of a batch overlap.
 constexpr std::size_t AHEAD = 16;
 
-std::uint64_t load64(const char* p)
-{
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// memcmp(a, b, length) == 0, without a call for the short words that most
-// lookups compare.
-bool same_bytes(const char* a, const char* b, std::size_t length)
-{
-    if (length < 8 || length > 16)
-        return std::memcmp(a, b, length) == 0;
-    return load64(a) == load64(b) && load64(a + length - 8) == load64(b + length - 8);
-}
-
 // Keeps the piece's table of seen words at most half full with `more` words
 // added. False when memory runs out.
 bool make_room_in_seen(Scratch& s, std::size_t more)
@@ -254,7 +238,7 @@ bool note_words(Scratch& s, const Found* pending, std::size_t count)
         for (; s.seen[slot] && !known; slot = (slot + 1) & s.seen_mask) {
             const Found& other = s.found[s.seen[slot] - 1];
             known = other.key == word.key && other.length == word.length &&
-                    same_bytes(other.word, word.word, word.length);
+                    same_word_bytes(other.word, word.word, word.length);
         }
         if (known)
             continue;

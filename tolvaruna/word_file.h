@@ -15,9 +15,11 @@
 #include <cstddef>
 #include <cstdio>
 
-// The most load_word_file reads at once. A longer word is carried over as
-// many reads as it spans.
-inline constexpr std::size_t WORD_FILE_PIECE = std::size_t(32) << 20;
+// The most load_word_file reads at once; the next read runs while the bytes
+// of one are split. Measured on 10 cores: smaller reads leave the workers
+// idle between them, larger ones hold more memory for no gain. A longer
+// word is carried over as many reads as it spans.
+inline constexpr std::size_t WORD_FILE_PIECE = std::size_t(16) << 20;
 
 // How many pieces the bytes of one read of length bytes are split in, on the
 // cores this process may use; piece i begins at length / count * i. Exposed so

@@ -143,9 +143,22 @@ const char* word_in(std::uint64_t slot)
     return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(slot & ADDRESS_BITS));
 }
 
+// Each copy of the index's words is preceded by its length, or 255 for 255
+// and more, so that most comparisons need neither strlen nor strcmp.
+constexpr std::size_t LONG_LENGTH = 255;
+
+std::size_t length_of(const char* copy)
+{
+    const std::size_t stored = static_cast<unsigned char>(copy[-1]);
+    return stored < LONG_LENGTH ? stored : std::strlen(copy);
+}
+
 bool same_word(const char* copy, const char* word, std::size_t length)
 {
-    return std::strncmp(copy, word, length) == 0 && copy[length] == '\0';
+    const std::size_t stored = static_cast<unsigned char>(copy[-1]);
+    if (length < LONG_LENGTH)
+        return stored == length && same_word_bytes(copy, word, length);
+    return stored == LONG_LENGTH && std::strncmp(copy, word, length) == 0 && copy[length] == '\0';
 }
 
 void place(std::uint64_t* slots, std::size_t mask, std::uint64_t key, std::uint64_t slot)
@@ -178,7 +191,7 @@ bool make_room_for_one(ChainIndex& index)
             __builtin_prefetch(word_in(index.slots[i + AHEAD]));
         if (const std::uint64_t slot = index.slots[i]) {
             const char* word = word_in(slot);
-            place(slots, grown - 1, word_key(word, std::strlen(word)), slot);
+            place(slots, grown - 1, word_key(word, length_of(word)), slot);
         }
     }
     std::free(index.slots);
@@ -241,11 +254,12 @@ Added add_word_in_bucket(int worker, int bucket, const char* word, std::size_t l
     WordEntry* entry = reinterpret_cast<WordEntry*>(arena.entries.allocate(sizeof(WordEntry)));
     if (!entry)
         return Added::out_of_memory;
-    char* copy = arena.bytes.allocate(length + 1);
+    char* copy = arena.bytes.allocate(1 + length + 1);
     if (!copy) {
         arena.entries.give_back(sizeof(WordEntry));
         return Added::out_of_memory;
     }
+    *copy++ = char(std::min(length, LONG_LENGTH));
     std::memcpy(copy, word, length);
     copy[length] = '\0';
     entry->word = copy;

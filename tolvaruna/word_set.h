@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct WordEntry {
     WordEntry* next;  // null at the chain's end
@@ -65,6 +66,26 @@ int word_bucket(const char* word, std::size_t length);
 
 // The index's own 64-bit hash of word[0, length).
 std::uint64_t word_key(const char* word, std::size_t length);
+
+// memcmp(a, b, length) == 0, without a call for the short words that most
+// comparisons meet. Reads only a[0, length) and b[0, length).
+inline bool same_word_bytes(const char* a, const char* b, std::size_t length)
+{
+    const auto equal_at = [&](std::size_t at, auto width) {
+        decltype(width) x;
+        decltype(width) y;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        return x == y;
+    };
+    if (length >= 8 && length <= 16)
+        return equal_at(0, std::uint64_t()) && equal_at(length - 8, std::uint64_t());
+    if (length >= 4 && length < 8)
+        return equal_at(0, std::uint32_t()) && equal_at(length - 4, std::uint32_t());
+    if (length < 4)
+        return length == 0 || (a[0] == b[0] && a[length / 2] == b[length / 2] && a[length - 1] == b[length - 1]);
+    return std::memcmp(a, b, length) == 0;
+}
 
 enum class Added { present, added, out_of_memory };
 

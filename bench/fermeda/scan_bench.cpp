@@ -32,24 +32,6 @@ long status_kib(const char* field)
     return kib;
 }
 
-// Counts without allocating, so that counting adds nothing to the peak.
-long count_nodes(const FileNode& root)
-{
-    long count = 0;
-    const FileNode* node = root.child;
-    while (node) {
-        ++count;
-        if (node->child) {
-            node = node->child;
-            continue;
-        }
-        while (node && !node->next && node != &root)
-            node = node->parent;
-        node = (node && node != &root) ? node->next : nullptr;
-    }
-    return count;
-}
-
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -73,7 +55,8 @@ int main(int argc, char** argv)
     const double total = scan_directory(current_dir, tree_root);
     const double scan_seconds = seconds_since(scan_start);
     const long peak_kib = status_kib("VmHWM:");
-    const long nodes = count_nodes(*tree_root);
+    // The scan's own count: a walk of a million nodes would add to the time.
+    const auto nodes = long(scan_progress.entries.load());
 
     const auto release_start = std::chrono::steady_clock::now();
     delete tree_root;

@@ -1,5 +1,7 @@
 #include "file_tree.h"
 
+#include "excerpt.h"
+
 #include "temp_dir.h"
 #include "tree_builder.h"
 
@@ -480,6 +482,30 @@ TEST(FileTreeScan, PathsOfAnyLengthAreScannedCompletely)
     const FileNode* deepest = entry_named(level, "f");
     EXPECT_GT(deepest->path.GetLength(), 30'000);
     EXPECT_EQ(deepest->path, full_path(deepest));
+
+    // An excerpt from the deepest file, read through its directories: its
+    // byte lies after those of the files before it in walk order.
+    double before = 0;
+    std::vector<const FileNode*> pending{root.child};
+    while (!pending.empty() && pending.back() != deepest) {
+        const FileNode* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        pending.push_back(node->next);
+        pending.push_back(node->child);
+        before += node->size;
+    }
+    struct : ExcerptView {
+        BOOL UpdateData(BOOL) override { return TRUE; }
+    } view;
+    main_dlg = &view;
+    show_excerpt_at(&root, before + 0.5);
+    main_dlg = nullptr;
+    // Inside its only byte the excerpt is empty, but the path and the empty
+    // line are only shown for a file that opened. Compared whole, not
+    // printed: the path alone is 30,000 bytes.
+    EXPECT_TRUE(view.m_text == deepest->path + "\r\n\r\n");
     int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
     remove_chain(fd, level_name);
     close(fd);

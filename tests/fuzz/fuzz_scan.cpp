@@ -8,12 +8,15 @@
 // each directory is entered once, where it lies in the tree, or else at the
 // first link to it in depth-first listing order (entering it enters all that
 // lies below it, links not followed), and every other way to it keeps an
-// empty node, as does a directory that cannot be listed.
+// empty node, as do a directory that cannot be listed and one on the
+// kernel's file systems.
 //
 // Run as root, the scan and the walk run with nobody's rights, so that
 // unreadable directories stay unreadable.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -85,7 +88,8 @@ public:
                 continue;
             if (S_ISLNK(own.st_mode)) {
                 struct stat target;
-                if (stat(inner.c_str(), &target) != 0 || !S_ISDIR(target.st_mode) || entered_.count(key_of(target)))
+                if (stat(inner.c_str(), &target) != 0 || !S_ISDIR(target.st_mode) || entered_.count(key_of(target)) ||
+                    on_kernel_file_system(inner))
                     continue;
                 enter(inner, key_of(target));
                 settled_.insert(key_of(target));
@@ -103,6 +107,14 @@ public:
     }
 
 private:
+    // The tree's links reach only these two of the kernel's file systems.
+    static bool on_kernel_file_system(const std::string& path)
+    {
+        struct statfs status;
+        return statfs(path.c_str(), &status) == 0 &&
+               (status.f_type == PROC_SUPER_MAGIC || status.f_type == SYSFS_MAGIC);
+    }
+
     // The directory and every one below it that listing without following
     // links reaches.
     void enter(const std::string& path, const Key& key)
@@ -170,9 +182,12 @@ void make_tree(const std::uint8_t* data, std::size_t size, const std::string& ro
             directories.push_back(path);
             break;
         case 3: {
-            // Any directory made so far, or the one holding the tree.
-            const std::size_t target = data[at + 2] % (directories.size() + 1);
-            check(symlink((target < directories.size() ? directories[target] : base).c_str(), path.c_str()) == 0);
+            // Any directory made so far, the one holding the tree, or one of
+            // the kernel's.
+            const std::string others[] = {base, "/proc/sys", "/sys/kernel"};
+            const std::size_t target = data[at + 2] % (directories.size() + std::size(others));
+            const std::string& to = target < directories.size() ? directories[target] : others[target - directories.size()];
+            check(symlink(to.c_str(), path.c_str()) == 0);
             break;
         }
         case 4:

@@ -401,7 +401,9 @@ TEST_F(WordFile, ManyFilesOneAfterAnotherGiveTheSinglePass)
     std::vector<std::string> offered;
     for (int file = 0; file < 300; ++file) {
         SCOPED_TRACE("file " + std::to_string(file));
-        const std::string bytes = text_of_repeated_words(file % 50 == 0 ? (std::size_t(3) << 20) / 2 : 200, unsigned(file));
+        // Now and then a file big enough to be split on several cores.
+        const std::size_t length = file % 50 == 0 ? (std::size_t(3) << 20) / 2 : 200;
+        const std::string bytes = text_of_repeated_words(length, unsigned(file));
         const std::vector<std::string> words = reference_words(bytes);
         offered.insert(offered.end(), words.begin(), words.end());
         if (file % 3 == 0) {
