@@ -2,9 +2,10 @@
 # End to end in a terminal: the real fermeda in a tmux pane, with a DISPLAY
 # that names no server and without --terminal, chooses the terminal; it shows
 # a path of the fixture, an empty line and bytes of that file at an offset;
-# the About box opens from the system menu (Shift+F10 opens it too); the dialog survives resizes down
-# to a pane smaller than itself with the focus in view; Escape ends it with
-# status 0 and the terminal's settings as they were. A terminal that cannot
+# Shift+F10 and Alt+Space open the system menu, whose entry opens the About
+# box; the dialog survives resizes down to a pane smaller than itself with
+# the focus in view; Escape ends it with status 0 and the terminal's settings
+# as they were. A terminal that cannot
 # show dialogs (an unknown TERM, or one that cannot move the cursor) gets one
 # line saying so and status 1.
 # Usage: fermeda_terminal_e2e.sh FERMEDA_BINARY
