@@ -437,8 +437,8 @@ std::vector<std::string> chain_words()
 // In a child whose address space is limited, loads a file of many distinct
 // words and then a second file; memory runs out somewhere along the way.
 // Exit status 0: the loads reported what happened and the set is consistent.
-int load_with_address_limit(const std::string& first, const std::string& second, rlim_t limit,
-                            std::size_t distinct)
+[[maybe_unused]] int load_with_address_limit(const std::string& first, const std::string& second,
+                                             rlim_t limit, std::size_t distinct)
 {
     rlimit unlimited{};
     getrlimit(RLIMIT_AS, &unlimited);
