@@ -470,10 +470,23 @@ std::vector<std::string> chain_words()
     return status;
 }
 
+// Whether a sanitizer's allocator stands in for malloc: it reserves more
+// address space than any limit of the test allows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifndef SANITIZER_ALLOCATOR
+#define SANITIZER_ALLOCATOR 0
+#endif
+
 TEST_F(WordFile, RunningOutOfMemoryIsReportedAndKeepsAConsistentSet)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#if SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "a sanitizer's allocator does not survive an address-space limit";
 #else
     // Words of 5 to 8 letters, distinct: each costs the set its entry, copy,
     // slot and array element.
