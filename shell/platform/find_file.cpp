@@ -1,4 +1,4 @@
-#include "find_file.h"
+#include "platform/find_file.h"
 
 #include <cerrno>
 #include <cstring>

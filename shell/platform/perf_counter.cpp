@@ -1,4 +1,4 @@
-#include "perf_counter.h"
+#include "platform/perf_counter.h"
 
 #include <ctime>
 
