@@ -2,7 +2,7 @@
 // strings: after each operation every string holds exactly its model's
 // bytes, NUL-terminated, and comparisons agree in sign. A length past
 // INT_MAX is refused with the string kept. The input is read as operations
-// and their operands; strings stay below 64 KiB so that runs stay short.
+// and their operands; strings stay below 4 KiB so that runs stay short.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::size_t longest = 1 << 16;
+constexpr std::size_t longest = 1 << 12;
 
 class Input {
 public:

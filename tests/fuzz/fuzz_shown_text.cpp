@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "shown_text.h"
@@ -15,9 +14,10 @@
 
 namespace {
 
-std::string encode(std::uint32_t code)
+// Appends code as UTF-8. Everything appends to one string, so that a run
+// makes few allocations: the sanitizer makes each one dear.
+void encode(std::uint32_t code, std::string& out)
 {
-    std::string out;
     if (code < 0x80) {
         out += char(code);
     } else if (code < 0x800) {
@@ -33,14 +33,13 @@ std::string encode(std::uint32_t code)
         out += char(0x80 + ((code >> 6) & 0x3F));
         out += char(0x80 + (code & 0x3F));
     }
-    return out;
 }
 
 // The sequence at text[at] is valid when re-encoding the code point its
 // bits spell gives the same bytes: that rules out bad continuation bytes,
 // overlong forms and cut sequences; surrogates and code points past
 // U+10FFFF are ruled out by value. 0 when invalid.
-std::size_t valid_length(const std::string& text, std::size_t at, std::uint32_t& code)
+std::size_t valid_length(const std::string& text, std::size_t at, std::uint32_t& code, std::string& scratch)
 {
     const auto lead = std::uint8_t(text[at]);
     std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3
@@ -54,36 +53,53 @@ std::size_t valid_length(const std::string& text, std::size_t at, std::uint32_t&
         code = code * 64 + (std::uint8_t(text[at + i]) & 0x3F);
     if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return 0;
-    return encode(code) == text.substr(at, length) ? length : 0;
+    scratch.clear();
+    encode(code, scratch);
+    return text.compare(at, length, scratch) == 0 ? length : 0;
 }
 
 // Bidirectional controls, the line and paragraph separators and the
 // zero-width characters.
-const std::map<std::uint32_t, std::string> control_names = {
+struct ControlName {
+    std::uint32_t code;
+    const char* name;
+};
+constexpr ControlName control_names[] = {
     {0x061C, "ALM"},  {0x200E, "LRM"},  {0x200F, "RLM"},  {0x202A, "LRE"}, {0x202B, "RLE"},
     {0x202C, "PDF"},  {0x202D, "LRO"},  {0x202E, "RLO"},  {0x2066, "LRI"}, {0x2067, "RLI"},
     {0x2068, "FSI"},  {0x2069, "PDI"},  {0x200B, "ZWSP"}, {0x200C, "ZWNJ"}, {0x200D, "ZWJ"},
     {0x2028, "LSEP"}, {0x2029, "PSEP"}, {0x2060, "WJ"},   {0xFEFF, "ZWNBSP"},
 };
 
-std::string named(const std::string& name)
+const char* control_name(std::uint32_t code)
 {
-    return "\u2039" + name + "\u203A";
+    for (const ControlName& control : control_names)
+        if (control.code == code)
+            return control.name;
+    return nullptr;
+}
+
+void named(const char* name, std::string& out)
+{
+    out += "\u2039";
+    out += name;
+    out += "\u203A";
 }
 
 std::string reference_shown(const std::string& bytes, bool multi_line)
 {
     std::string out;
+    std::string scratch;
     std::size_t at = 0;
     while (at < bytes.size()) {
         std::uint32_t code = 0;
-        const std::size_t length = valid_length(bytes, at, code);
+        const std::size_t length = valid_length(bytes, at, code, scratch);
         if (length == 0) {
             out += "\uFFFD";
             ++at;
             continue;
         }
-        const std::string original = bytes.substr(at, length);
+        const std::size_t original = at;
         at += length;
         if (multi_line && code == '\r' && at < bytes.size() && bytes[at] == '\n') {
             out += "\n";
@@ -91,17 +107,17 @@ std::string reference_shown(const std::string& bytes, bool multi_line)
         } else if (multi_line && (code == '\r' || code == '\n' || code == '\t')) {
             out += code == '\t' ? "\t" : "\n";
         } else if (code < 0x20) {
-            out += encode(0x2400 + code);
+            encode(0x2400 + code, out);
         } else if (code == 0x7F) {
             out += "\u2421";
         } else if (code >= 0x80 && code < 0xA0) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "%02X", unsigned(code));
-            out += named(hex);
-        } else if (control_names.count(code)) {
-            out += named(control_names.at(code));
+            named(hex, out);
+        } else if (const char* name = control_name(code)) {
+            named(name, out);
         } else {
-            out += original;
+            out.append(bytes, original, length);
         }
     }
     return out;
@@ -110,8 +126,11 @@ std::string reference_shown(const std::string& bytes, bool multi_line)
 std::string reference_typed(const std::string& utf8, bool multi_line)
 {
     std::string out;
-    for (const char c : utf8)
-        out += multi_line && c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const char c : utf8) {
+        if (multi_line && c == '\n')
+            out += '\r';
+        out += c;
+    }
     return out;
 }
 
