@@ -217,20 +217,62 @@ void EditModel::end()
 
 void EditModel::page_up(int rows)
 {
-    const int goal = goal_column_ < 0 ? cursor_column() : goal_column_;
-    line_ = std::max(0, line_ - std::max(1, rows));
-    offset_ = offset_at_column(line_, goal);
-    selected_ = false;
-    goal_column_ = goal;
+    move_rows(-std::max(1, rows));
 }
 
 void EditModel::page_down(int rows)
 {
-    const int goal = goal_column_ < 0 ? cursor_column() : goal_column_;
-    line_ = std::min(line_count() - 1, line_ + std::max(1, rows));
-    offset_ = offset_at_column(line_, goal);
-    selected_ = false;
+    move_rows(std::max(1, rows));
+}
+
+// By lines, or by rows where lines wrap; the column aimed at is kept across
+// moves, so that passing a short line or row does not lose it.
+void EditModel::move_rows(int step)
+{
+    if (wrap_ <= 0) {
+        const int goal = goal_column_ < 0 ? cursor_column() : goal_column_;
+        line_ = std::clamp(line_ + step, 0, line_count() - 1);
+        offset_ = offset_at_column(line_, goal);
+        selected_ = false;
+        goal_column_ = goal;
+        return;
+    }
+    const int goal = goal_column_ < 0 ? cursor_cell().second : goal_column_;
+    std::vector<std::size_t> starts = row_starts(line_);
+    int index = int(starts.size()) - 1;
+    while (index > 0 && starts[std::size_t(index)] > offset_)
+        --index;
+    int line = line_;
+    for (; step > 0; --step) {
+        if (index + 1 < int(starts.size())) {
+            ++index;
+        } else if (line + 1 < line_count()) {
+            starts = row_starts(++line);
+            index = 0;
+        }
+    }
+    for (; step < 0; ++step) {
+        if (index > 0) {
+            --index;
+        } else if (line > 0) {
+            starts = row_starts(--line);
+            index = int(starts.size()) - 1;
+        }
+    }
+    place_in_row(line, starts, std::size_t(index), goal);
     goal_column_ = goal;
+}
+
+void EditModel::place_in_row(int line, const std::vector<std::size_t>& starts, std::size_t index, int column)
+{
+    const std::size_t start = starts[index];
+    const std::size_t end = index + 1 < starts.size() ? starts[index + 1] : lines_[std::size_t(line)].size();
+    line_ = line;
+    offset_ = std::min(end, offset_at_column(line, column_of(line, start) + std::max(0, column)));
+    // A wrapped row's end is where the next row starts: stay on this one.
+    if (offset_ == end && index + 1 < starts.size() && end > start)
+        offset_ = offset_at_column(line, column_of(line, end) - 1);
+    selected_ = false;
 }
 
 void EditModel::set_wrap(int columns)
@@ -302,14 +344,7 @@ void EditModel::place_in_view(int row, int column)
         row -= rows;
     }
     const std::vector<std::size_t> starts = row_starts(line);
-    const std::size_t index = std::size_t(std::clamp(row, 0, int(starts.size()) - 1));
-    const std::size_t start = starts[index];
-    const std::size_t end = index + 1 < starts.size() ? starts[index + 1] : lines_[std::size_t(line)].size();
-    line_ = line;
-    offset_ = std::min(end, offset_at_column(line, column_of(line, start) + std::max(0, column)));
-    // A wrapped row's end is where the next row starts: stay on this one.
-    if (offset_ == end && index + 1 < starts.size() && end > start)
-        offset_ = offset_at_column(line, column_of(line, end) - 1);
+    place_in_row(line, starts, std::size_t(std::clamp(row, 0, int(starts.size()) - 1)), column);
     moved();
 }
 

@@ -1,7 +1,7 @@
 // The text of one edit box in the terminal and the user's editing of it:
 // lines, the cursor, a whole-text selection, and the part of the text in
 // view. A box that wraps shows each line over as many rows as it takes,
-// broken after a blank where one is; the arrows still move by lines. It
+// broken after a blank where one is, and Up and Down move by rows. It
 // holds the shown text (UTF-8, lines split at "\n"), never the box's bytes:
 // those stay with the window. It draws nothing.
 #pragma once
@@ -81,6 +81,8 @@ private:
     // The byte offset in the line that a cell column falls in.
     std::size_t offset_at_column(int line, int column) const;
     int column_of(int line, std::size_t offset) const;
+    void move_rows(int step);
+    void place_in_row(int line, const std::vector<std::size_t>& starts, std::size_t index, int column);
     void delete_selection();
     void moved();
     void changed();

@@ -70,9 +70,12 @@ bool TermProgressWindow::asks_to_cancel(const InputEvent& event) const
         const int column = event.column - origin_column;
         return button().contains(row, column) || (row == 0 && column >= width() - 4 && column < width() - 1);
     }
+    // Ctrl+C too: in raw mode it is no interrupt, yet it is what a person
+    // presses to stop a long run.
     return event.type == InputEvent::Type::Key &&
            (event.key == KeyName::Escape || event.key == KeyName::Enter ||
-            (event.key == KeyName::Character && event.text == " " && !event.alt && !event.ctrl));
+            (event.key == KeyName::Character && event.text == " " && !event.alt && !event.ctrl) ||
+            (event.key == KeyName::Character && event.text == "c" && event.ctrl));
 }
 
 void TermProgressWindow::draw(Canvas& canvas)

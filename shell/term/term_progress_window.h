@@ -1,7 +1,7 @@
 // The progress window in the terminal: a frame with the caption, the two
 // lines and a Cancel button, centred on the screen. While it waits it reads
-// the terminal itself: Escape, Enter, Space, a click on Cancel or on the
-// close box ask to cancel. Another thread wakes it through a pipe.
+// the terminal itself: Escape, Enter, Space, Ctrl+C, a click on Cancel or on
+// the close box ask to cancel. Another thread wakes it through a pipe.
 #pragma once
 
 #include "progress_window.h"

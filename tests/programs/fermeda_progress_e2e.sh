@@ -4,25 +4,22 @@
 # progress window; Escape there ends the program at once with status 0 and
 # no main window; a slowed scan left to end closes it and opens the main
 # dialog. A scan that ends quickly shows none (the first window is the main
-# dialog).
+# dialog). Under a window manager, closing the progress window ends the
+# program as Escape does.
 # Usage: fermeda_progress_e2e.sh FERMEDA_BINARY SLOW_LISTING_LIBRARY
 set -euo pipefail
 source "$(dirname "$0")/x11_driver.sh"
+source "$(dirname "$0")/slow_scan_fixture.sh"
 run_under_xvfb "$0" "$@"
 binary=$1
 hook=$2
 
 work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'rm -rf "$work"' EXIT
-# Nested, so that no two listings can overlap: the scan takes at least two
-# slowed reads per directory, one after the other.
-mkdir -p "$work/fixture/a/b/c"
-for dir in "$work/fixture" "$work/fixture/a" "$work/fixture/a/b" "$work/fixture/a/b/c"; do
-    printf 'some bytes of a fixture file\n' > "$dir/file.txt"
-done
+make_slow_scan_fixture "$work"
 cd "$work/fixture"
 unset QT_QPA_PLATFORM
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+export ASAN_OPTIONS=$preload_asan_options
 
 # Height in pixels of a window.
 window_height() {
@@ -63,6 +60,26 @@ expect_exit_zero "$pid"
 elapsed=$(($(date +%s) - start))
 [ "$elapsed" -lt 20 ] || fail "the cancelled program took $elapsed s, as long as the scan"
 echo "slowed scan: progress window ($height pixels high), Escape ended it with status 0 after $elapsed s"
+
+# The same with a window manager, whose close box (Alt+F4 in openbox)
+# closes the progress window: the program ends as by Escape.
+openbox > /dev/null 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+start=$(date +%s)
+start_fermeda 3000
+[ "$height" -lt "$main_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
+xdotool windowactivate --sync "$window"
+xdotool key alt+F4
+expect_exit_zero "$pid"
+elapsed=$(($(date +%s) - start))
+[ "$elapsed" -lt 20 ] || fail "the program closed by its close box took $elapsed s, as long as the scan"
+kill "$wm"
+wait "$wm" 2>/dev/null || true
+echo "slowed scan under a window manager: closing the progress window ended it with status 0 after $elapsed s"
 
 # Slowed to 8 reads of 250 ms and left to end: the progress window goes and
 # the main dialog opens.

@@ -2,9 +2,10 @@
 # End to end in a terminal: the real fermeda in a tmux pane, with a DISPLAY
 # that names no server and without --terminal, chooses the terminal; it shows
 # a path of the fixture, an empty line and bytes of that file at an offset;
-# the About box opens from the system menu; the dialog survives resizes down
-# to a pane smaller than itself with the focus in view; Escape ends it with
-# status 0 and the terminal's settings as they were. A terminal that cannot
+# Shift+F10 and Alt+Space open the system menu, whose entry opens the About
+# box; the dialog survives resizes down to a pane smaller than itself with
+# the focus in view; Escape ends it with status 0 and the terminal's settings
+# as they were. A terminal that cannot
 # show dialogs (an unknown TERM, or one that cannot move the cursor) gets one
 # line saying so and status 1.
 # Usage: fermeda_terminal_e2e.sh FERMEDA_BINARY
@@ -45,6 +46,11 @@ check_excerpt_text "$shown" "$fixture" "$work"
 path=${shown%%$'\n'*}
 tmux_screen | grep -qF -- "$path" || fail "the pane does not show the path $path"
 
+# Shift+F10 opens the system menu as Alt+Space does; Escape closes it.
+keys S-F10
+wait_for "About Fermeda..."
+keys Escape
+wait_gone "About Fermeda..."
 keys M-Space
 wait_for "About Fermeda..."
 keys a

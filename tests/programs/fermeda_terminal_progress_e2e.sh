@@ -7,21 +7,17 @@
 # Usage: fermeda_terminal_progress_e2e.sh FERMEDA_BINARY SLOW_LISTING_LIBRARY
 set -euo pipefail
 source "$(dirname "$0")/tmux_driver.sh"
+source "$(dirname "$0")/slow_scan_fixture.sh"
 binary=$1
 hook=$2
 
 work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'tmux_stop; rm -rf "$work"' EXIT
-# Nested, so that the slowed reads come one after the other.
-mkdir -p "$work/fixture/a/b/c"
-for dir in "$work/fixture" "$work/fixture/a" "$work/fixture/a/b" "$work/fixture/a/b/c"; do
-    printf 'some bytes of a fixture file\n' > "$dir/file.txt"
-done
-asan=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+make_slow_scan_fixture "$work"
 
 # Each listing of the fixture slowed by $1 ms.
 start_slowed() {
-    tmux_start 100 40 "$work/fixture" env ASAN_OPTIONS="$asan" SLOW_LISTING_UNDER="$work/fixture" \
+    tmux_start 100 40 "$work/fixture" env ASAN_OPTIONS="$preload_asan_options" SLOW_LISTING_UNDER="$work/fixture" \
         SLOW_LISTING_MS="$1" LD_PRELOAD="$hook" "$binary" --terminal
 }
 

@@ -162,4 +162,15 @@ TEST(EditModel, TheCursorOfAWrappingBoxStandsInItsRow)
     // Past a wrapped row's end the cursor stays on that row.
     model.place_in_view(0, 9);
     EXPECT_EQ(model.cursor_cell().first, 0);
+    // Up and Down move by rows: from "wo|rld" (row 1 of the view, cell 2)
+    // down to "again" and on to "last", keeping the cell.
+    model.place_in_view(1, 2);
+    model.down();
+    EXPECT_EQ(model.cursor_cell(), (std::pair{2, 2}));
+    model.down();
+    EXPECT_EQ(model.cursor_line(), 2);
+    EXPECT_EQ(model.cursor_column(), 2);
+    model.page_up(3);
+    EXPECT_EQ(model.cursor_cell(), (std::pair{0, 2}));
+    EXPECT_EQ(model.cursor_line(), 1);
 }

@@ -182,7 +182,7 @@ TEST(TerminalWindow, TheWheelScrollsTheBoxUnderThePointerAndAClickPlacesTheCurso
     }, CString(lines.c_str()));
 }
 
-TEST(TerminalWindow, TheProgressWindowShowsItsLinesWakesAndCancelsByEscape)
+TEST(TerminalWindow, TheProgressWindowShowsItsLinesWakesAndCancelsByEscapeOrCtrlC)
 {
     std::unique_ptr<ProgressPeer> window =
         renderer().open_progress("Fermeda", {"Scanning /srv/\u240A", "3 entries, 10 bytes"});
@@ -200,6 +200,10 @@ TEST(TerminalWindow, TheProgressWindowShowsItsLinesWakesAndCancelsByEscape)
     EXPECT_TRUE(window->wait(std::chrono::hours(1)));
     window.reset();
     EXPECT_EQ(screen_row_with("[ Cancel ]"), -1);
+    // Ctrl+C, which raw mode does not make an interrupt, cancels too.
+    window = renderer().open_progress("Fermeda", {"Scanning /srv", "1 entry, 1 byte"});
+    write_to_terminal("\x03");
+    EXPECT_TRUE(window->wait(std::chrono::hours(1)));
 }
 
 namespace {

@@ -437,8 +437,8 @@ std::vector<std::string> chain_words()
 // In a child whose address space is limited, loads a file of many distinct
 // words and then a second file; memory runs out somewhere along the way.
 // Exit status 0: the loads reported what happened and the set is consistent.
-int load_with_address_limit(const std::string& first, const std::string& second, rlim_t limit,
-                            std::size_t distinct)
+[[maybe_unused]] int load_with_address_limit(const std::string& first, const std::string& second,
+                                             rlim_t limit, std::size_t distinct)
 {
     rlimit unlimited{};
     getrlimit(RLIMIT_AS, &unlimited);
@@ -470,10 +470,23 @@ int load_with_address_limit(const std::string& first, const std::string& second,
     return status;
 }
 
+// Whether a sanitizer's allocator stands in for malloc: it reserves more
+// address space than any limit of the test allows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifndef SANITIZER_ALLOCATOR
+#define SANITIZER_ALLOCATOR 0
+#endif
+
 TEST_F(WordFile, RunningOutOfMemoryIsReportedAndKeepsAConsistentSet)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#if SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "a sanitizer's allocator does not survive an address-space limit";
 #else
     // Words of 5 to 8 letters, distinct: each costs the set its entry, copy,
     // slot and array element.
