@@ -2,6 +2,7 @@
 
 #include "platform/find_file.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -173,7 +174,9 @@ struct Batch : Work {
     explicit Batch(Directory* owner) : Work(true), owner(owner) {}
     Directory* owner;
     Batch* next = nullptr;
-    std::string names;  // each after its kind and before its NUL
+    // Per name: its kind, the inode the listing gave, the name and its NUL.
+    std::string names;
+    std::uint32_t count = 0;
     FileNode* first = nullptr;
     FileNode** link = &first;
     Directory* first_sub = nullptr;
@@ -581,7 +584,9 @@ Work* Scan::list(Directory* directory)
             // A directory the listing names as such needs no look-up: its
             // own listing opens and identifies it.
             batch->names += find_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? known_directory : unknown;
+            batch->names.append(reinterpret_cast<const char*>(&find_data.inode), sizeof(ino_t));
             batch->names.append(find_data.cFileName, std::strlen(find_data.cFileName) + 1);
+            ++batch->count;
             more = FindNextFileA(listing, &find_data);
             if (!more && errno == ENOMEM)
                 out_of_memory();
@@ -622,15 +627,53 @@ void Scan::look_up_names(Batch* batch)
     const auto dir_length = std::size_t(dir_path.GetLength());
     std::uint64_t entries = 0;
     double bytes = 0;
+
+    // Looked up in the order of their inodes, which the kernel keeps near
+    // each other in memory and on disk; the nodes keep the listing's order.
+    enum : std::uint8_t { found = 1, gone = 2, is_directory = 4, is_link = 8 };
+    struct Slot {
+        std::uint64_t value;  // the listing's inode, then the size or a link's target inode
+        dev_t device;         // a link's target
+        std::uint32_t offset; // of the kind in names
+        std::uint8_t state;
+    };
+    std::vector<Slot> slots(batch->count);
+    {
+        std::uint32_t offset = 0;
+        for (Slot& slot : slots) {
+            std::memcpy(&slot.value, batch->names.data() + offset + 1, sizeof(ino_t));
+            slot.offset = offset;
+            offset += std::uint32_t(1 + sizeof(ino_t) + std::strlen(batch->names.data() + offset + 1 + sizeof(ino_t)) + 1);
+        }
+    }
+    std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.value < b.value; });
     WIN32_FIND_DATA find_data;
-    for (const char* kind = batch->names.data(); kind < batch->names.data() + batch->names.size();
-         kind += std::strlen(kind + 1) + 2) {
-        const char* name = kind + 1;
-        const bool found = *kind == known_directory || FindFileDetails(directory->fd, name, &find_data);
-        if (!found && errno == ENOENT)
+    for (Slot& slot : slots) {
+        const char* kind = batch->names.data() + slot.offset;
+        if (*kind == known_directory) {
+            slot.state = found | is_directory;
+            continue;
+        }
+        if (!FindFileDetails(directory->fd, kind + 1 + sizeof(ino_t), &find_data)) {
+            slot.state = errno == ENOENT ? gone : 0;
+            continue;
+        }
+        slot.state = found;
+        slot.value = find_data.nFileSizeLow + std::uint64_t(find_data.nFileSizeHigh) * 4294967296ull;
+        if (find_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            slot.state |= is_directory;
+            if (find_data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                slot.state |= is_link;
+                slot.value = find_data.inode;
+                slot.device = find_data.device;
+            }
+        }
+    }
+    std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.offset < b.offset; });
+    for (const Slot& slot : slots) {
+        if (slot.state & gone)
             continue;  // gone since it was listed
-        if (*kind == known_directory)
-            find_data.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+        const char* name = batch->names.data() + slot.offset + 1 + sizeof(ino_t);
         FileNode* node = new FileNode(directory->node);
         *batch->link = node;
         batch->link = &node->next;
@@ -639,17 +682,17 @@ void Scan::look_up_names(Batch* batch)
         node->name = node->path.GetString() + (node->path.GetLength() - int(name_length));
         ++entries;
         // An entry that cannot be looked at is a file of size 0.
-        if (!found)
+        if (!(slot.state & found))
             continue;
-        if (find_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            const bool link = find_data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+        if (slot.state & is_directory) {
+            const bool link = slot.state & is_link;
             Directory* sub = make_directory(node, directory, link);
             if (link)
-                sub->key = {find_data.device, find_data.inode};
+                sub->key = {slot.device, ino_t(slot.value)};
             *batch->sub_link = sub;
             batch->sub_link = &sub->next_sub;
         } else {
-            node->size = find_data.nFileSizeLow + find_data.nFileSizeHigh * 4294967296.0;
+            node->size = double(slot.value);
             bytes += node->size;
         }
     }

@@ -38,6 +38,7 @@ bool deliver_next(Listing* listing, WIN32_FIND_DATA* find_data)
             continue;
         std::memcpy(find_data->cFileName, name, std::strlen(name) + 1);
         find_data->dwFileAttributes = entry->d_type == DT_DIR ? FILE_ATTRIBUTE_DIRECTORY : 0;
+        find_data->inode = entry->d_ino;
         return true;
     }
 }

@@ -112,6 +112,30 @@ TEST(FindFile, LinksReportTheirOwnEntryOrTheDirectory)
     EXPECT_EQ(entries.at("folder").inode, folder.st_ino);
 }
 
+TEST(FindFile, ListingGivesEachEntrysOwnInode)
+{
+    TempDir dir;
+    write_file(dir / "file", "x");
+    fs::create_directory(dir / "folder");
+    fs::create_directory_symlink("folder", dir / "to-folder");
+    std::map<std::string, ino_t> listed;
+    const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    WIN32_FIND_DATA find_data;
+    HANDLE listing = FindFirstFileA(fd, &find_data);
+    ASSERT_NE(listing, INVALID_HANDLE_VALUE);
+    do
+        listed[find_data.cFileName] = find_data.inode;
+    while (FindNextFileA(listing, &find_data));
+    FindClose(listing);
+    close(fd);
+    ASSERT_EQ(listed.size(), 3u);
+    for (const auto& [name, inode] : listed) {
+        struct stat own;
+        ASSERT_EQ(lstat((dir / name).c_str(), &own), 0);
+        EXPECT_EQ(inode, own.st_ino) << name;
+    }
+}
+
 TEST(FindFile, SplitsSizesBeyondFourGigabytes)
 {
     TempDir dir;

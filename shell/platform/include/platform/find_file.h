@@ -28,14 +28,14 @@ struct WIN32_FIND_DATA {
 
 // Starts the listing of the open directory directory_fd (which stays the
 // caller's: FindClose does not close it) and delivers the first entry's
-// cFileName, and in dwFileAttributes FILE_ATTRIBUTE_DIRECTORY when the file
+// cFileName, its own inode (a link's, not its target's), and in dwFileAttributes FILE_ATTRIBUTE_DIRECTORY when the file
 // system already says it is a directory (a link never is; 0 when it does
 // not say: FindFileDetails tells). Returns INVALID_HANDLE_VALUE with errno set when nothing can be
 // listed: 0 for a directory without entries, ENOMEM when memory ran out,
 // else the system's reason; then nothing needs closing.
 HANDLE FindFirstFileA(int directory_fd, WIN32_FIND_DATA* find_data);
 
-// Delivers the next entry's cFileName and dwFileAttributes alike. FALSE at the end of the listing with
+// Delivers the next entry's cFileName, inode and dwFileAttributes alike. FALSE at the end of the listing with
 // errno 0, or on an error with errno set (ENOMEM when memory ran out).
 BOOL FindNextFileA(HANDLE listing, WIN32_FIND_DATA* find_data);
 
