@@ -64,6 +64,22 @@ protected:
         w.click(IDC_SELECT_WORD_FILE);
     }
 
+    // Chooses path in the file dialog and answers the message box it brings;
+    // returns the message.
+    static std::string load_refused(ModalWindow& w, const std::string& path)
+    {
+        std::string message;
+        on_next_modal([&](ModalWindow& files) {
+            on_next_modal([&](ModalWindow& box) {
+                message = box.message();
+                box.press_ok();
+            });
+            files.choose_file(path);
+        });
+        w.click(IDC_SELECT_WORD_FILE);
+        return message;
+    }
+
     TempDir dir;
 };
 
@@ -379,14 +395,7 @@ TEST_F(TolvarunaDialog, UnreadableFileShowsTheMessageAndChangesNothing)
     CTolvarunaDlg dlg;
     std::string message, result;
     on_next_modal([&](ModalWindow& w) {
-        on_next_modal([&](ModalWindow& files) {
-            on_next_modal([&](ModalWindow& box) {
-                message = box.message();
-                box.press_ok();
-            });
-            files.choose_file(dir / "locked.txt");
-        });
-        w.click(IDC_SELECT_WORD_FILE);
+        message = load_refused(w, dir / "locked.txt");
         result = w.text(IDC_RESULT);
         w.key(Key::Escape);
     });
@@ -412,14 +421,7 @@ TEST_F(TolvarunaDialog, LoadThatRunsOutOfMemoryShowsTheMessageAndKeepsTheWords)
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NUMBER_MODE, BN_CLICKED));
         // The load's buffer cannot be had.
         const LargeAllocationsFail full(std::size_t(1) << 20);
-        on_next_modal([&](ModalWindow& files) {
-            on_next_modal([&](ModalWindow& box) {
-                message = box.message();
-                box.press_ok();
-            });
-            files.choose_file(dir / "second.txt");
-        });
-        w.click(IDC_SELECT_WORD_FILE);
+        message = load_refused(w, dir / "second.txt");
         result = w.text(IDC_RESULT);
         w.key(Key::Escape);
     });
@@ -476,14 +478,7 @@ TEST_F(TolvarunaDialog, ARefusedFileIsNamedOnOneLine)
     CTolvarunaDlg dlg;
     std::string message;
     on_next_modal([&](ModalWindow& w) {
-        on_next_modal([&](ModalWindow& files) {
-            on_next_modal([&](ModalWindow& box) {
-                message = box.message();
-                box.press_ok();
-            });
-            files.choose_file(dir / name);
-        });
-        w.click(IDC_SELECT_WORD_FILE);
+        message = load_refused(w, dir / name);
         w.key(Key::Escape);
     });
     dlg.DoModal();
