@@ -283,9 +283,14 @@ std::optional<InputEvent> Terminal::decode(int status, unsigned code)
         wint_t next;
         const int more = wget_wch(stdscr, &next);
         // Escape pressed twice is two Escapes, not Alt+Escape.
-        if (more == ERR || (more == OK && next == 27)) {
+        // A resize that landed right behind it leaves the Escape alone too,
+        // or a loaded machine would lose the key.
+        const bool resize = more == KEY_CODE_YES && next == KEY_RESIZE;
+        if (more == ERR || (more == OK && next == 27) || resize) {
             if (more == OK)
                 unget_wch(next);
+            else if (resize)
+                ungetch(KEY_RESIZE);
             event.key = KeyName::Escape;
             return event;
         }
