@@ -57,11 +57,22 @@ NodeArena& shared_arena()
 std::atomic<long> live_nodes{0};
 thread_local NodeArena* own_arena = nullptr;
 
+std::pmr::monotonic_buffer_resource& node_memory()
+{
+    return own_arena ? own_arena->memory : shared_arena().memory;
+}
+
 // The joining rule with "/": only the last character of dir is looked at, so
-// an empty dir gives "/" followed by name. One exact allocation.
+// an empty dir gives "/" followed by name.
+bool needs_separator(const char* dir, std::size_t dir_length)
+{
+    return dir_length == 0 || dir[dir_length - 1] != '/';
+}
+
+// One exact allocation.
 CString join_path(const char* dir, std::size_t dir_length, const char* name, std::size_t name_length)
 {
-    const bool separator = dir_length == 0 || dir[dir_length - 1] != '/';
+    const bool separator = needs_separator(dir, dir_length);
     CString joined;
     joined.Preallocate(int(dir_length + separator + name_length));
     joined.Append(dir, int(dir_length));
@@ -69,6 +80,15 @@ CString join_path(const char* dir, std::size_t dir_length, const char* name, std
         joined += '/';
     joined.Append(name, int(name_length));
     return joined;
+}
+
+// A node's path, kept in the arena of the nodes: it goes when they go.
+CString placed_path(const CString& dir, const char* name, std::size_t name_length)
+{
+    const auto dir_length = std::size_t(dir.GetLength());
+    const bool separator = needs_separator(dir, dir_length);
+    void* block = node_memory().allocate(CString::PlacedSize(dir_length + separator + name_length), alignof(int));
+    return CString::Placed(block, {{dir.GetString(), dir_length}, {"/", separator}, {name, name_length}});
 }
 
 // The path under which directory's entries lie: its stored full path, or for
@@ -624,7 +644,6 @@ void Scan::look_up_names(Batch* batch)
 {
     Directory* directory = batch->owner;
     const CString& dir_path = directory->parent ? directory->node->path : root_path_;
-    const auto dir_length = std::size_t(dir_path.GetLength());
     std::uint64_t entries = 0;
     double bytes = 0;
 
@@ -678,7 +697,7 @@ void Scan::look_up_names(Batch* batch)
         *batch->link = node;
         batch->link = &node->next;
         const std::size_t name_length = std::strlen(name);
-        node->path = join_path(dir_path, dir_length, name, name_length);
+        node->path = placed_path(dir_path, name, name_length);
         node->name = node->path.GetString() + (node->path.GetLength() - int(name_length));
         ++entries;
         // An entry that cannot be looked at is a file of size 0.

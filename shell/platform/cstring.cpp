@@ -13,6 +13,9 @@ struct Header {
     int capacity;  // bytes for characters, terminating NUL not counted
 };
 
+// The capacity of a string in memory it does not own: no append fits.
+constexpr int placed = -1;
+
 Header* header_of(char* data) noexcept
 {
     return reinterpret_cast<Header*>(data) - 1;
@@ -85,7 +88,7 @@ int CString::GetLength() const noexcept
 
 void CString::Empty() noexcept
 {
-    if (data_)
+    if (data_ && header_of(data_)->capacity != placed)
         std::free(header_of(data_));
     data_ = nullptr;
 }
@@ -93,12 +96,17 @@ void CString::Empty() noexcept
 void CString::reserve(int capacity)
 {
     const std::size_t bytes = sizeof(Header) + std::size_t(capacity) + 1;
-    void* block = data_ ? std::realloc(header_of(data_), bytes) : std::malloc(bytes);
+    const bool owned = data_ && header_of(data_)->capacity != placed;
+    void* block = owned ? std::realloc(header_of(data_), bytes) : std::malloc(bytes);
     if (!block)
         throw std::bad_alloc();
     Header* header = static_cast<Header*>(block);
-    if (!data_)
+    if (!data_) {
         header->length = 0;
+    } else if (!owned) {
+        header->length = header_of(data_)->length;
+        std::memcpy(header + 1, data_, std::size_t(header->length));
+    }
     header->capacity = capacity;
     data_ = reinterpret_cast<char*>(header + 1);
     data_[header->length] = '\0';
@@ -133,6 +141,31 @@ void CString::Preallocate(int length)
 {
     if (length > (data_ ? header_of(data_)->capacity : 0))
         reserve(length);
+}
+
+std::size_t CString::PlacedSize(std::size_t length) noexcept
+{
+    return sizeof(Header) + length + 1;
+}
+
+CString CString::Placed(void* block, std::initializer_list<std::string_view> pieces)
+{
+    std::size_t length = 0;
+    for (std::string_view piece : pieces)
+        length += piece.size();
+    Header* header = static_cast<Header*>(block);
+    header->length = checked_length(length);
+    header->capacity = placed;
+    char* characters = reinterpret_cast<char*>(header + 1);
+    for (std::string_view piece : pieces) {
+        if (!piece.empty())
+            std::memcpy(characters, piece.data(), piece.size());
+        characters += piece.size();
+    }
+    *characters = '\0';
+    CString placed_string;
+    placed_string.data_ = reinterpret_cast<char*>(header + 1);
+    return placed_string;
 }
 
 CString& CString::operator+=(const char* text)

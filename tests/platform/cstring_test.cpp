@@ -94,6 +94,36 @@ TEST(CString, CopiesAndMovesAreIndependent)
     EXPECT_EQ(bytes_of(a), "onetwo");
 }
 
+// The block stands for an arena's memory: the string must neither free it
+// (the heap would fault on a block it never gave out) nor write to it.
+TEST(CString, PlacedStringReadsItsBlockAndCopiesItselfOnChange)
+{
+    alignas(int) char block[64];
+    ASSERT_GE(sizeof block, CString::PlacedSize(10));
+    {
+        CString placed = CString::Placed(block, {"/home", "/", "", "a.txt"});
+        EXPECT_EQ(bytes_of(placed), "/home/a.txt");
+        EXPECT_EQ(placed.GetString()[placed.GetLength()], '\0');
+        EXPECT_GE(placed.GetString(), block);
+        EXPECT_LT(placed.GetString(), block + sizeof block);
+        const std::string before(block, CString::PlacedSize(11));
+
+        const CString copy(placed);
+        EXPECT_EQ(bytes_of(copy), "/home/a.txt");
+        CString moved(std::move(placed));
+        moved += "!";
+        EXPECT_EQ(bytes_of(moved), "/home/a.txt!");
+        moved.Preallocate(100);
+        EXPECT_EQ(bytes_of(moved), "/home/a.txt!");
+        EXPECT_EQ(std::string(block, CString::PlacedSize(11)), before);
+
+        CString emptied = CString::Placed(block + 32, {});
+        EXPECT_TRUE(emptied.IsEmpty());
+        emptied.Empty();
+    }
+    EXPECT_EQ(std::string(CString::Placed(block, {"x"})), "x");
+}
+
 TEST(CString, RightTakesTheTailOrTheWhole)
 {
     const CString s("abcdef");

@@ -12,6 +12,10 @@
 
 #include "platform/win_types.h"
 
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
 class CString {
 public:
     CString() noexcept = default;
@@ -42,6 +46,14 @@ public:
     // Makes room for length bytes in one allocation, so that a string built
     // from known pieces neither moves nor keeps spare capacity.
     void Preallocate(int length);
+
+    // A string laid out in memory of the caller's (an arena's, where a
+    // million small heap blocks would cost their headers and a free each):
+    // block holds PlacedSize(length) bytes, aligned for an int, and outlives
+    // the string. The pieces are joined into it. The string never frees the
+    // block nor writes to it again: a change copies the string to the heap.
+    static std::size_t PlacedSize(std::size_t length) noexcept;
+    static CString Placed(void* block, std::initializer_list<std::string_view> pieces);
 
     // The last count bytes, or the whole string when it is shorter.
     CString Right(int count) const;
