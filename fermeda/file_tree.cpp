@@ -3,7 +3,9 @@
 #include "platform/find_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -277,6 +279,8 @@ private:
     double settle(Directory* top);
     void helpers_work(NodeArena* arena, std::pmr::memory_resource* records);
     void start_helpers();
+    void add_helpers(unsigned count);
+    void watch_waits();
     void out_of_memory();
 
     const char* path_;
@@ -304,6 +308,8 @@ private:
     bool quitting_ = false;
     bool helpers_started_ = false;
     std::vector<std::thread> helpers_;
+    std::thread watcher_;
+    std::condition_variable watcher_wakes_;
     // Entries of a second way to a directory, freed only once folder no
     // longer points anywhere.
     std::vector<FileNode*> lost_entries_;
@@ -330,6 +336,10 @@ Scan::~Scan()
         quitting_ = true;
     }
     changed_.notify_all();
+    watcher_wakes_.notify_all();
+    // The watcher first: it may still add helpers.
+    if (watcher_.joinable())
+        watcher_.join();
     for (std::thread& helper : helpers_)
         helper.join();
     if (root_fd_ >= 0)
@@ -393,16 +403,64 @@ void Scan::push(Work* work)
 void Scan::start_helpers()
 {
     helpers_started_ = true;
+    add_helpers(threads_ - 1);
+    try {
+        watcher_ = std::thread(&Scan::watch_waits, this);
+    } catch (const std::exception&) {
+        // Without the watcher the pool keeps its size.
+    }
+}
+
+// With mutex_ held.
+void Scan::add_helpers(unsigned count)
+{
     try {
         // The calling thread fills the shared arena; each helper one of these.
-        while (arenas().size() + 1 < threads_)
+        const std::size_t wanted = helpers_.size() + count;
+        while (arenas().size() < wanted)
             arenas().push_back(std::make_unique<NodeArena>());
-        for (unsigned i = 0; i + 1 < threads_; ++i) {
+        while (helpers_.size() < wanted) {
             record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
-            helpers_.emplace_back(&Scan::helpers_work, this, arenas()[i].get(), record_arenas_.back().get());
+            helpers_.emplace_back(&Scan::helpers_work, this, arenas()[helpers_.size()].get(),
+                                  record_arenas_.back().get());
         }
     } catch (const std::exception&) {
         // Fewer helpers only take longer.
+    }
+}
+
+// What this process has had read from storage so far, 0 where the kernel
+// does not tell.
+std::uint64_t bytes_read_from_storage()
+{
+    const int fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[512];
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0)
+        return 0;
+    text[got] = '\0';
+    const char* field = std::strstr(text, "\nread_bytes: ");
+    return field ? std::strtoull(field + 13, nullptr, 10) : 0;
+}
+
+// A thread that waits for the disk leaves its core idle: when the last
+// tick read from storage while work was left waiting, the pool grows by its
+// first size, up to four times that. A scan of what is in memory keeps it.
+void Scan::watch_waits()
+{
+    using namespace std::chrono_literals;
+    std::uint64_t before = bytes_read_from_storage();
+    std::unique_lock lock(mutex_);
+    while (!watcher_wakes_.wait_for(lock, 10ms, [this] { return quitting_; })) {
+        lock.unlock();
+        const std::uint64_t now = bytes_read_from_storage();
+        lock.lock();
+        if (stack_ && now > before && helpers_.size() + 1 < 4 * threads_)
+            add_helpers(threads_);
+        before = now;
     }
 }
 

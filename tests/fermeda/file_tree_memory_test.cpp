@@ -194,14 +194,18 @@ TEST(ScanOutOfMemory, EveryFailedAllocationIsReported)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         scan_sharing = row.sharing;
-        FileNode whole(nullptr);
+        auto* whole = new FileNode(nullptr);
         set_current_dir(dir.path());
         const long descriptors = open_descriptors();
         allocations_made = 0;
-        const double total = scan_directory(current_dir, &whole);
+        const double total = scan_directory(current_dir, whole);
         const long needed = allocations_made;
+        delete whole;
         ASSERT_FALSE(scan_progress.out_of_memory.load());
         ASSERT_EQ(total, 3.0 + 4 * 10.0);
+        // The arenas go back to the heap with the last node: a node made but
+        // left out of the tree would keep them.
+        const std::size_t heap_in_use = mallinfo2().uordblks;
 
         int reported = 0;
         for (long k = 0; k <= needed + needed / 4; ++k) {
@@ -222,6 +226,7 @@ TEST(ScanOutOfMemory, EveryFailedAllocationIsReported)
             count_linked(root);
             delete root;
             EXPECT_EQ(open_descriptors(), descriptors) << "a directory left open";
+            EXPECT_LT(mallinfo2().uordblks, heap_in_use + 64 * 1024) << "a node outside the tree";
         }
         EXPECT_GT(reported, needed / 2);
     }

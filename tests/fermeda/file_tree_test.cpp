@@ -4,6 +4,7 @@
 
 #include "temp_dir.h"
 #include "tree_builder.h"
+#include "tree_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -561,25 +562,6 @@ std::vector<std::string> make_random_tree(const std::string& top, const TempDir&
         closed.push_back(directories[index]);
     }
     return closed;
-}
-
-// Both trees alike node for node: names, paths, sizes, order and shape.
-void expect_same_tree(const FileNode* expected, const FileNode* actual)
-{
-    std::vector<std::pair<const FileNode*, const FileNode*>> pending{{expected->child, actual->child}};
-    while (!pending.empty()) {
-        auto [want, got] = pending.back();
-        pending.pop_back();
-        for (; want && got; want = want->next, got = got->next) {
-            ASSERT_EQ(want->path, got->path);
-            ASSERT_STREQ(want->name, got->name);
-            ASSERT_EQ(want->size, got->size) << want->path;
-            ASSERT_EQ(want->child == nullptr, got->child == nullptr) << want->path;
-            pending.push_back({want->child, got->child});
-        }
-        ASSERT_EQ(want, nullptr) << "an entry more in the sequential tree";
-        ASSERT_EQ(got, nullptr) << "an entry more in the parallel tree: " << got->path;
-    }
 }
 
 TEST(FileTreeScan, ParallelScanBuildsTheSequentialTreeAlsoWithUnreadableDirectories)
