@@ -59,6 +59,19 @@ NodeArena& shared_arena()
 std::atomic<long> live_nodes{0};
 thread_local NodeArena* own_arena = nullptr;
 
+// The last node of all hands the arenas' memory back to the heap.
+void forget_nodes(long count) noexcept
+{
+    if (live_nodes.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        shared_arena().memory.release();
+        for (const auto& arena : arenas())
+            arena->memory.release();
+        // The heap keeps freed pages that lie between live blocks; a big
+        // tree's would stay with the process for the life of its window.
+        malloc_trim(0);
+    }
+}
+
 std::pmr::monotonic_buffer_resource& node_memory()
 {
     return own_arena ? own_arena->memory : shared_arena().memory;
@@ -909,6 +922,7 @@ FileNode::~FileNode()
     };
     hold(next);
     hold(child);
+    long freed = 0;
     while (pending) {
         FileNode* node = pending;
         pending = node->parent;
@@ -916,8 +930,12 @@ FileNode::~FileNode()
         hold(node->child);
         node->next = nullptr;
         node->child = nullptr;
-        delete node;
+        // In place: the memory is the arenas', and the count drops once.
+        node->~FileNode();
+        ++freed;
     }
+    if (freed)
+        forget_nodes(freed);
 }
 
 void* FileNode::operator new(std::size_t size)
@@ -934,15 +952,7 @@ void* FileNode::operator new(std::size_t size)
 
 void FileNode::operator delete(void*, std::size_t) noexcept
 {
-    // The last node of every tree hands the arenas' memory back to the heap.
-    if (live_nodes.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        shared_arena().memory.release();
-        for (const auto& arena : arenas())
-            arena->memory.release();
-        // The heap keeps freed pages that lie between live blocks; a big
-        // tree's would stay with the process for the life of its window.
-        malloc_trim(0);
-    }
+    forget_nodes(1);
 }
 
 CString directory_path(const FileNode* node)

@@ -60,7 +60,9 @@ CString full_path(const FileNode* node);
 // that file system) and directories that cannot be listed. A link to a file
 // is a file of size 0. Directories are opened relative to their parent, so
 // paths may have any length. The work is shared among the processor's cores
-// and the tree comes out the same as listing one directory after the other.
+// (more threads while the disk is read, so that the cores do not wait for
+// it) and the tree comes out the same as listing one directory after the
+// other.
 // When memory runs out the scan stops, returns 0 and sets
 // scan_progress.out_of_memory; the nodes made so far stay linked.
 double scan_directory(const char* path, FileNode* node);
@@ -82,7 +84,7 @@ extern ScanProgress scan_progress;
 // How the scan shares its work, measured defaults; tests change them to
 // drive the parallel path on small trees.
 struct ScanSharing {
-    unsigned threads;              // 0: one per core the process may use
+    unsigned threads;              // at first; 0: one per core the process may use
     std::uint64_t parallel_from;   // entries seen before helpers start
     unsigned batch;                // entries looked up as one piece of work
 };

@@ -118,6 +118,9 @@ make_million "$work/million"
 make_flat "$work/flat"
 make_nested "$work/nested"
 make_chain "$work/chain"
+# The new inodes are written back first: writeback would compete with
+# whichever command runs while it lasts.
+sync
 echo "cores $cores, $runs runs each"
 compare "million files" "$work/million" warm "${peers[@]}"
 compare /usr /usr warm "${peers[@]}"
