@@ -128,7 +128,9 @@ int open_below(int base_fd, const FileNode* top, const FileNode* directory)
         errno = ENOMEM;
         return -1;
     }
-    int fd = openat(base_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A copy, not "." opened below it: that would need the right to search
+    // a directory that may only be read.
+    int fd = fcntl(base_fd, F_DUPFD_CLOEXEC, 0);
     for (auto name = names.rbegin(); fd >= 0 && name != names.rend(); ++name) {
         const int below = openat(fd, *name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const int reason = errno;

@@ -774,6 +774,23 @@ TEST(FileTreeScan, UnreadableDirectoryKeepsItsNodeEmpty)
     fs::permissions(dir / "closed", fs::perms::owner_all);
 }
 
+// A working directory whose right to be searched was taken after it was
+// entered: its names can be listed but not looked at.
+TEST(FileTreeScan, UnsearchableRootStillListsItsNames)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root searches every directory";
+    TempDir dir;
+    write_file(dir / "a", "123");
+    fs::create_directory(dir / "b");
+    write_file(dir / "b/c", "45");
+    fs::permissions(dir.path(), fs::perms::owner_read);
+    FileNode root(nullptr);
+    EXPECT_EQ(scan_temp(dir, root), 0.0);
+    EXPECT_EQ(shape_of(root, dir), (std::set<std::string>{"a", "b"}));
+    fs::permissions(dir.path(), fs::perms::owner_all);
+}
+
 TEST(FileTreeScan, MissingDirectoryGivesNothing)
 {
     FileNode root(nullptr);
