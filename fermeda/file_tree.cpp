@@ -463,7 +463,8 @@ std::uint64_t bytes_read_from_storage()
 
 // A thread that waits for the disk leaves its core idle: when the last
 // tick read from storage while work was left waiting, the pool grows by its
-// first size, up to four times that. A scan of what is in memory keeps it.
+// first size, up to four times that. A scan of what is in memory keeps it;
+// a few pages read for something else (the program's own) do not count.
 void Scan::watch_waits()
 {
     using namespace std::chrono_literals;
@@ -473,7 +474,7 @@ void Scan::watch_waits()
         lock.unlock();
         const std::uint64_t now = bytes_read_from_storage();
         lock.lock();
-        if (stack_ && now > before && helpers_.size() + 1 < 4 * threads_)
+        if (stack_ && now - before > 64 * 1024 && helpers_.size() + 1 < 4 * threads_)
             add_helpers(threads_);
         before = now;
     }
