@@ -474,7 +474,7 @@ void Scan::watch_waits()
         lock.unlock();
         const std::uint64_t now = bytes_read_from_storage();
         lock.lock();
-        if (stack_ && now - before > 64 * 1024 && helpers_.size() + 1 < 4 * threads_)
+        if (stack_ && now > before + 64 * 1024 && helpers_.size() + 1 < 4 * threads_)
             add_helpers(threads_);
         before = now;
     }

@@ -23,9 +23,10 @@ struct FileNode {
     FileNode(const FileNode&) = delete;
     FileNode& operator=(const FileNode&) = delete;
 
-    // Nodes come from an arena that takes its memory back once the last node
-    // is gone: a heap block header and rounding per node would cost a fifth
-    // of the memory a node may take, and the release frees no node singly.
+    // Nodes and the paths the scan gives them come from an arena that takes
+    // its memory back once the last node is gone: a heap block header and
+    // rounding per node and per path would cost a fifth of the memory a node
+    // may take, and the release frees no node singly.
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
 
