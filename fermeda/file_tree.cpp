@@ -282,8 +282,8 @@ private:
     void run_top(std::unique_lock<std::mutex>& lock);
     void run_chain(Work* work);
     Work* list(Directory* directory);
-    void look_up(Batch* batch);
-    void look_up_names(Batch* batch);
+    void look_up(Batch* batch, int fd);
+    void look_up_names(Batch* batch, int fd);
     Work* finish_part(Directory* directory);
     Work* finalize(Directory* directory);
     int open_listed(Directory* directory);
@@ -529,7 +529,13 @@ void Scan::run_chain(Work* work)
     while (work) {
         if (work->is_batch) {
             auto* batch = static_cast<Batch*>(work);
-            look_up(batch);
+            // A descriptor of its own: on one shared by many threads, the
+            // kernel's count of its users moves between their cores on
+            // every look-up.
+            const int own_fd = openat(batch->owner->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            look_up(batch, own_fd >= 0 ? own_fd : batch->owner->fd);
+            if (own_fd >= 0)
+                close(own_fd);
             work = finish_part(batch->owner);
         } else {
             work = list(static_cast<Directory*>(work));
@@ -697,24 +703,25 @@ Work* Scan::list(Directory* directory)
     if (listing != INVALID_HANDLE_VALUE)
         FindClose(listing);
     if (batch)
-        look_up(batch);
+        look_up(batch, fd);
     return finish_part(directory);
 }
 
 // Leaves every node it made linked into the batch's chain, also when
 // memory runs out.
-void Scan::look_up(Batch* batch)
+void Scan::look_up(Batch* batch, int fd)
 {
     if (stopping_.load(std::memory_order_relaxed))
         return;
     try {
-        look_up_names(batch);
+        look_up_names(batch, fd);
     } catch (const std::bad_alloc&) {
         out_of_memory();
     }
 }
 
-void Scan::look_up_names(Batch* batch)
+// Looks the names up in the directory open as fd.
+void Scan::look_up_names(Batch* batch, int fd)
 {
     Directory* directory = batch->owner;
     const CString& dir_path = directory->parent ? directory->node->path : root_path_;
@@ -747,7 +754,7 @@ void Scan::look_up_names(Batch* batch)
             slot.state = found | is_directory;
             continue;
         }
-        if (!FindFileDetails(directory->fd, kind + 1 + sizeof(ino_t), &find_data)) {
+        if (!FindFileDetails(fd, kind + 1 + sizeof(ino_t), &find_data)) {
             slot.state = errno == ENOENT ? gone : 0;
             continue;
         }
