@@ -13,12 +13,20 @@ struct Header {
     int capacity;  // bytes for characters, terminating NUL not counted
 };
 
-// The capacity of a string in memory it does not own: no append fits.
+// The capacity of a string in memory it does not own.
 constexpr int placed = -1;
 
 Header* header_of(char* data) noexcept
 {
     return reinterpret_cast<Header*>(data) - 1;
+}
+
+// Characters data has room for in its block: a placed string has none
+// beyond its own.
+int room(char* data) noexcept
+{
+    const Header* header = header_of(data);
+    return header->capacity == placed ? header->length : header->capacity;
 }
 
 // memcmp compares as unsigned bytes, which is the order strcmp gives.
@@ -120,7 +128,7 @@ void CString::Append(const char* bytes, int length)
     if (length > INT_MAX - old_length)
         throw std::bad_alloc();
     const int needed = old_length + length;
-    if (!data_ || needed > header_of(data_)->capacity) {
+    if (!data_ || needed > room(data_)) {
         // Appending a piece of ourselves: the block may move, so keep the offset.
         const bool from_self = data_ && bytes >= data_ && bytes < data_ + old_length;
         const std::ptrdiff_t offset = from_self ? bytes - data_ : 0;
@@ -139,7 +147,7 @@ void CString::Append(const char* bytes, int length)
 
 void CString::Preallocate(int length)
 {
-    if (length > (data_ ? header_of(data_)->capacity : 0))
+    if (length > (data_ ? room(data_) : 0))
         reserve(length);
 }
 

@@ -1,7 +1,8 @@
 // CString against std::string over any sequence of operations on three
 // strings: after each operation every string holds exactly its model's
 // bytes, NUL-terminated, and comparisons agree in sign. A length past
-// INT_MAX is refused with the string kept. The input is read as operations
+// INT_MAX is refused with the string kept. A string laid out in a block of
+// the caller's never changes or frees the block. The input is read as operations
 // and their operands; strings stay below 4 KiB so that runs stay short.
 #include <algorithm>
 #include <climits>
@@ -9,9 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/cstring.h"
 #include "property.h"
@@ -61,10 +65,13 @@ void check_holds(const CString& s, const std::string& model)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Input in(data, size);
+    // Blocks strings were laid out in, with their bytes as laid out; they
+    // outlive the strings.
+    std::vector<std::pair<std::unique_ptr<int[]>, std::string>> blocks;
     CString s[3];
     std::string m[3];
     while (!in.empty()) {
-        const int op = in.byte() % 16;
+        const int op = in.byte() % 17;
         const int a = in.byte() % 3;
         const int b = in.byte() % 3;
         const std::size_t n = in.byte();
@@ -174,6 +181,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(refused);
             }
             break;
+        case 16: {
+            const std::size_t bytes = CString::PlacedSize(m[a].size());
+            auto block = std::make_unique<int[]>(bytes / sizeof(int) + 1);
+            const std::string_view whole(m[a]);
+            const std::size_t cut = n % (whole.size() + 1);
+            s[a] = CString::Placed(block.get(), {whole.substr(0, cut), whole.substr(cut)});
+            std::string laid_out(reinterpret_cast<const char*>(block.get()), bytes);
+            blocks.emplace_back(std::move(block), std::move(laid_out));
+            break;
+        }
         }
         for (int i = 0; i < 3; ++i) {
             if (m[i].size() > longest) {
@@ -183,5 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check_holds(s[i], m[i]);
         }
     }
+    for (const auto& [block, laid_out] : blocks)
+        check(std::memcmp(block.get(), laid_out.data(), laid_out.size()) == 0);
     return 0;
 }

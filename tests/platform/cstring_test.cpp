@@ -117,6 +117,12 @@ TEST(CString, PlacedStringReadsItsBlockAndCopiesItselfOnChange)
         EXPECT_EQ(bytes_of(moved), "/home/a.txt!");
         EXPECT_EQ(std::string(block, CString::PlacedSize(11)), before);
 
+        CString kept = CString::Placed(block, {"/home/a.txt"});
+        kept.Preallocate(3);  // less than it holds: nothing to make room for
+        EXPECT_EQ(bytes_of(kept), "/home/a.txt");
+        kept += "?";
+        EXPECT_EQ(bytes_of(kept), "/home/a.txt?");
+
         CString emptied = CString::Placed(block + 32, {});
         EXPECT_TRUE(emptied.IsEmpty());
         emptied.Empty();
