@@ -204,6 +204,10 @@ struct Directory;
 // What the listing told of a name, kept in front of it in a batch.
 constexpr char known_directory = 'd';
 constexpr char unknown = '?';
+// A directory started before the look-up: its record stands where the
+// inode would, and once its node is linked into the chain it is marked linked.
+constexpr char started_directory = 'D';
+constexpr char linked_directory = 'L';
 
 // Names of one directory looked up together; its nodes and subdirectories
 // wait in chains of their own until every batch of the directory is done.
@@ -211,7 +215,8 @@ struct Batch : Work {
     explicit Batch(Directory* owner) : Work(true), owner(owner) {}
     Directory* owner;
     Batch* next = nullptr;
-    // Per name: its kind, the inode the listing gave, the name and its NUL.
+    // Per name: its kind, the inode the listing gave (or a started
+    // directory's record), the name and its NUL.
     std::string names;
     std::uint32_t count = 0;
     FileNode* first = nullptr;
@@ -228,6 +233,8 @@ struct Directory : Work {
     bool link;               // reached through a link: starts an expansion
     bool listed = false;     // entered: its entries hang under node
     bool settled = false;    // for the first record of a key: it is placed
+    bool started = false;    // pushed before its directory was looked up
+    bool holds_parent_fd = false;  // opens through the parent's fd
     int fd = -1;
     FileNode* node;
     Directory* parent;       // the directory it was met in; null for the root
@@ -238,7 +245,8 @@ struct Directory : Work {
     };
     Directory* next_sub = nullptr;
     DirectoryKey key{};      // a link's before it is listed: where it leads
-    // Subdirectories that will still open through fd; the last closes it.
+    // Holders of fd: the listing until it is finished, and subdirectories
+    // that will still open through it. The last closes it.
     std::atomic<int> unopened{0};
     // Batches being looked up, and one while the names are read.
     std::atomic<int> unfinished{0};
@@ -282,8 +290,10 @@ private:
     void run_top(std::unique_lock<std::mutex>& lock);
     void run_chain(Work* work);
     Work* list(Directory* directory);
+    Directory* start_subdirectories(Batch* batch);
     void look_up(Batch* batch, int fd);
     void look_up_names(Batch* batch, int fd);
+    void link_started(Batch* batch);
     Work* finish_part(Directory* directory);
     Work* finalize(Directory* directory);
     int open_listed(Directory* directory);
@@ -529,10 +539,11 @@ void Scan::run_chain(Work* work)
     while (work) {
         if (work->is_batch) {
             auto* batch = static_cast<Batch*>(work);
-            // A descriptor of its own: on one shared by many threads, the
-            // kernel's count of its users moves between their cores on
-            // every look-up.
-            const int own_fd = openat(batch->owner->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            // A big batch gets a descriptor of its own: on one shared by
+            // many threads, the kernel's count of its users moves between
+            // their cores on every look-up.
+            const int own_fd =
+                batch->count >= 64 ? openat(batch->owner->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
             look_up(batch, own_fd >= 0 ? own_fd : batch->owner->fd);
             if (own_fd >= 0)
                 close(own_fd);
@@ -546,7 +557,7 @@ void Scan::run_chain(Work* work)
 int Scan::open_listed(Directory* directory)
 {
     Directory* parent = directory->parent;
-    if (!parent || directory->link || parent->fd < 0)
+    if (!directory->holds_parent_fd)
         return open_below(root_fd_, root_, directory->node);
     // Not through a link that took the entry's place since it was looked at.
     const int fd = openat(parent->fd, directory->node->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -632,7 +643,7 @@ bool Scan::may_enter(Directory* directory, int fd)
 Work* Scan::list(Directory* directory)
 {
     if (stopping_.load(std::memory_order_relaxed)) {
-        if (directory->parent && !directory->link && directory->parent->fd >= 0)
+        if (directory->holds_parent_fd)
             release(directory->parent);
         return nullptr;
     }
@@ -658,6 +669,7 @@ Work* Scan::list(Directory* directory)
         return nullptr;
     }
     directory->fd = fd;
+    directory->unopened.store(1, std::memory_order_relaxed);
     held_fds_.fetch_add(1, std::memory_order_relaxed);
     directory->listed = true;
     directory->unfinished.store(1, std::memory_order_relaxed);
@@ -702,21 +714,108 @@ Work* Scan::list(Directory* directory)
     }
     if (listing != INVALID_HANDLE_VALUE)
         FindClose(listing);
-    if (batch)
+    if (batch) {
+        if (Directory* next = start_subdirectories(batch)) {
+            // The names go to another thread; this one lists on.
+            directory->unfinished.fetch_add(1, std::memory_order_relaxed);
+            push(batch);
+            if (Work* more = finish_part(directory))
+                push(more);
+            return next;
+        }
         look_up(batch, fd);
+    }
     return finish_part(directory);
+}
+
+// The entry after the one whose kind is at kind, in a batch's names; only
+// the first count of them are whole.
+char* next_name(char* kind)
+{
+    const char* name = kind + 1 + sizeof(ino_t);
+    return kind + 1 + sizeof(ino_t) + std::strlen(name) + 1;
+}
+
+// Names that are worth another thread's look-up while this one lists on.
+constexpr unsigned look_ups_to_share = 8;
+
+// A directory with enough names to look up, once the scan is shared: its
+// subdirectories start before the look-up, which then goes to another
+// thread, so that a chain of directories holding files is listed by one
+// thread while others look the files up. Their nodes are made ahead of the
+// others; the look-up links them in listing order. Returns the first one
+// for this thread (the others are pushed), or null when nothing started.
+Directory* Scan::start_subdirectories(Batch* batch)
+{
+    if (stopping_.load(std::memory_order_relaxed) || batch->count < look_ups_to_share || threads_ < 2 ||
+        scan_progress.entries.load(std::memory_order_relaxed) < scan_sharing.parallel_from)
+        return nullptr;
+    Directory* directory = batch->owner;
+    unsigned look_ups = 0;
+    char* kind = batch->names.data();
+    for (std::uint32_t i = 0; i < batch->count; ++i, kind = next_name(kind))
+        look_ups += *kind == unknown;
+    if (look_ups < look_ups_to_share || look_ups == batch->count)
+        return nullptr;
+    const CString& dir_path = directory->parent ? directory->node->path : root_path_;
+    Directory* first = nullptr;
+    try {
+        kind = batch->names.data();
+        for (std::uint32_t i = 0; i < batch->count; ++i, kind = next_name(kind)) {
+            if (*kind != known_directory)
+                continue;
+            // Every allocation before the node: a node made is a node linked.
+            void* record = record_memory->allocate(sizeof(Directory), alignof(Directory));
+            const char* name = kind + 1 + sizeof(ino_t);
+            CString path = placed_path(dir_path, name, std::strlen(name));
+            auto* node = new FileNode(directory->node);
+            node->path = std::move(path);
+            node->name = node->path.GetString() + (node->path.GetLength() - int(std::strlen(name)));
+            auto* sub = new (record) Directory(node, directory, false);
+            sub->started = true;
+            sub->holds_parent_fd = true;
+            directory->unopened.fetch_add(1, std::memory_order_relaxed);
+            std::memcpy(kind + 1, &sub, sizeof sub);
+            *kind = started_directory;
+            if (first)
+                push(sub);
+            else
+                first = sub;
+        }
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+    return first;
 }
 
 // Leaves every node it made linked into the batch's chain, also when
 // memory runs out.
 void Scan::look_up(Batch* batch, int fd)
 {
+    if (!stopping_.load(std::memory_order_relaxed)) {
+        try {
+            look_up_names(batch, fd);
+        } catch (const std::bad_alloc&) {
+            out_of_memory();
+        }
+    }
     if (stopping_.load(std::memory_order_relaxed))
-        return;
-    try {
-        look_up_names(batch, fd);
-    } catch (const std::bad_alloc&) {
-        out_of_memory();
+        link_started(batch);
+}
+
+// After a failure: started directories' nodes, which other threads may be
+// filling, still go into the tree, so that it frees them with the rest.
+void Scan::link_started(Batch* batch)
+{
+    char* kind = batch->names.data();
+    for (std::uint32_t i = 0; i < batch->count; ++i, kind = next_name(kind)) {
+        if (*kind == started_directory) {
+            Directory* sub;
+            std::memcpy(&sub, kind + 1, sizeof sub);
+            *batch->link = sub->node;
+            batch->link = &sub->node->next;
+            *kind = linked_directory;
+        }
     }
 }
 
@@ -750,7 +849,7 @@ void Scan::look_up_names(Batch* batch, int fd)
     WIN32_FIND_DATA find_data;
     for (Slot& slot : slots) {
         const char* kind = batch->names.data() + slot.offset;
-        if (*kind == known_directory) {
+        if (*kind == known_directory || *kind == started_directory) {
             slot.state = found | is_directory;
             continue;
         }
@@ -773,7 +872,19 @@ void Scan::look_up_names(Batch* batch, int fd)
     for (const Slot& slot : slots) {
         if (slot.state & gone)
             continue;  // gone since it was listed
-        const char* name = batch->names.data() + slot.offset + 1 + sizeof(ino_t);
+        char* kind = batch->names.data() + slot.offset;
+        if (*kind == started_directory) {
+            Directory* sub;
+            std::memcpy(&sub, kind + 1, sizeof sub);
+            *batch->link = sub->node;
+            batch->link = &sub->node->next;
+            *kind = linked_directory;
+            ++entries;
+            *batch->sub_link = sub;
+            batch->sub_link = &sub->next_sub;
+            continue;
+        }
+        const char* name = kind + 1 + sizeof(ino_t);
         FileNode* node = new FileNode(directory->node);
         *batch->link = node;
         batch->link = &node->next;
@@ -832,28 +943,27 @@ Work* Scan::finalize(Directory* directory)
         batch = next;
     }
 
-    int subdirectories = 0;
+    // Subdirectories still to start open through fd while the budget of
+    // descriptors lasts, else by their chain of names.
+    int later = 0;
     if (!stopping_.load(std::memory_order_relaxed))
         for (const Directory* sub = directory->first_sub; sub; sub = sub->next_sub)
-            subdirectories += !sub->link;
-    if (subdirectories > 0 && held_fds_.load(std::memory_order_relaxed) <= fd_budget_) {
-        directory->unopened.store(subdirectories, std::memory_order_relaxed);
-    } else {
-        close(directory->fd);
-        directory->fd = -1;
-        held_fds_.fetch_sub(1, std::memory_order_relaxed);
-    }
-    if (subdirectories == 0)
-        return nullptr;
+            later += !sub->link && !sub->started;
+    const bool share_fd = later > 0 && held_fds_.load(std::memory_order_relaxed) <= fd_budget_;
+    if (share_fd)
+        directory->unopened.fetch_add(later, std::memory_order_relaxed);
     Directory* own = nullptr;
-    for (Directory* sub = directory->first_sub; sub; sub = sub->next_sub) {
-        if (sub->link)
+    for (Directory* sub = directory->first_sub; later > 0 && sub; sub = sub->next_sub) {
+        if (sub->link || sub->started)
             continue;
+        sub->holds_parent_fd = share_fd;
         if (own)
             push(sub);
         else
             own = sub;
     }
+    // The listing's own hold last: no subdirectory finds fd closed.
+    release(directory);
     return own;
 }
 

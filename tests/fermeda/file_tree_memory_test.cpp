@@ -175,9 +175,11 @@ TEST(ScanOutOfMemory, EveryFailedAllocationIsReported)
     TempDir outside;
     write_file(outside / "far", "123");
     TempDir dir;
+    // Enough files in b and b/c that their look-ups go to helpers while
+    // the listing goes on into b/c and b/c/d.
     for (const char* sub : {"a", "b", "b/c", "b/c/d"}) {
         fs::create_directory(dir / sub);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 9; ++i)
             write_file(dir / sub + "/f" + char('0' + i), std::string(std::size_t(i + 1), 'x'));
     }
     fs::create_symlink(outside.path(), dir / "b/out");
@@ -189,6 +191,7 @@ TEST(ScanOutOfMemory, EveryFailedAllocationIsReported)
     } rows[] = {
         {"on-the-calling-thread", {1, 0, 512}},
         {"shared-with-helpers-in-small-batches", {4, 0, 2}},
+        {"look-ups-handed-to-helpers", {4, 0, 512}},
     };
     const ScanSharing saved = scan_sharing;
     for (const auto& row : rows) {
@@ -202,7 +205,7 @@ TEST(ScanOutOfMemory, EveryFailedAllocationIsReported)
         const long needed = allocations_made;
         delete whole;
         ASSERT_FALSE(scan_progress.out_of_memory.load());
-        ASSERT_EQ(total, 3.0 + 4 * 10.0);
+        ASSERT_EQ(total, 3.0 + 4 * 45.0);
         // The arenas go back to the heap with the last node: a node made but
         // left out of the tree would keep them.
         const std::size_t heap_in_use = mallinfo2().uordblks;

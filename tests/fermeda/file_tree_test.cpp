@@ -594,6 +594,29 @@ TEST(FileTreeScan, ParallelScanBuildsTheSequentialTreeAlsoWithUnreadableDirector
     }
 }
 
+// One thread lists down a chain of directories holding files while others
+// look the files up; the tree is still the sequential one.
+TEST(FileTreeScan, ChainOfDirectoriesWithFilesBuildsTheSequentialTree)
+{
+    TempDir dir;
+    std::string level = dir.path();
+    for (int depth = 0; depth < 40; ++depth) {
+        level += "/d";
+        fs::create_directory(level);
+        for (int i = 0; i < 12; ++i)
+            write_file(numbered(level + "/f", i), std::string(std::size_t(depth + i), 'x'));
+    }
+    fs::create_symlink(dir / "d", level + "/up");
+    FileNode sequential(nullptr);
+    FileNode parallel(nullptr);
+    double sequential_total = 0;
+    double parallel_total = 0;
+    with_sharing(one_thread, [&] { sequential_total = scan_temp(dir, sequential); });
+    with_sharing({4, 0, 512}, [&] { parallel_total = scan_temp(dir, parallel); });
+    EXPECT_EQ(parallel_total, sequential_total);
+    expect_same_tree(&sequential, &parallel);
+}
+
 // A directory mounted a second time is one directory: only its first place
 // in depth-first listing order keeps its entries, and a mount of an
 // ancestor below itself ends. Mounts are made in a private mount namespace of
