@@ -736,6 +736,18 @@ char* next_name(char* kind)
     return kind + 1 + sizeof(ino_t) + std::strlen(name) + 1;
 }
 
+// Links the node of the started directory whose kind is at kind into the
+// batch's chain and marks it linked.
+Directory* link_started_node(Batch* batch, char* kind)
+{
+    Directory* sub;
+    std::memcpy(&sub, kind + 1, sizeof sub);
+    *batch->link = sub->node;
+    batch->link = &sub->node->next;
+    *kind = linked_directory;
+    return sub;
+}
+
 // Names that are worth another thread's look-up while this one lists on.
 constexpr unsigned look_ups_to_share = 8;
 
@@ -808,15 +820,9 @@ void Scan::look_up(Batch* batch, int fd)
 void Scan::link_started(Batch* batch)
 {
     char* kind = batch->names.data();
-    for (std::uint32_t i = 0; i < batch->count; ++i, kind = next_name(kind)) {
-        if (*kind == started_directory) {
-            Directory* sub;
-            std::memcpy(&sub, kind + 1, sizeof sub);
-            *batch->link = sub->node;
-            batch->link = &sub->node->next;
-            *kind = linked_directory;
-        }
-    }
+    for (std::uint32_t i = 0; i < batch->count; ++i, kind = next_name(kind))
+        if (*kind == started_directory)
+            link_started_node(batch, kind);
 }
 
 // Looks the names up in the directory open as fd.
@@ -874,11 +880,7 @@ void Scan::look_up_names(Batch* batch, int fd)
             continue;  // gone since it was listed
         char* kind = batch->names.data() + slot.offset;
         if (*kind == started_directory) {
-            Directory* sub;
-            std::memcpy(&sub, kind + 1, sizeof sub);
-            *batch->link = sub->node;
-            batch->link = &sub->node->next;
-            *kind = linked_directory;
+            Directory* sub = link_started_node(batch, kind);
             ++entries;
             *batch->sub_link = sub;
             batch->sub_link = &sub->next_sub;
