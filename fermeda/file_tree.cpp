@@ -97,13 +97,20 @@ CString join_path(const char* dir, std::size_t dir_length, const char* name, std
     return joined;
 }
 
-// A node's path, kept in the arena of the nodes: it goes when they go.
-CString placed_path(const CString& dir, const char* name, std::size_t name_length)
+// A new node under parent for the entry name of the directory at dir. Its
+// path is kept in the arena of the nodes, so it goes when they go; it is
+// made first, so that no node is made when there is no memory for it.
+FileNode* new_node(FileNode* parent, const CString& dir, const char* name)
 {
     const auto dir_length = std::size_t(dir.GetLength());
+    const std::size_t name_length = std::strlen(name);
     const bool separator = needs_separator(dir, dir_length);
     void* block = node_memory().allocate(CString::PlacedSize(dir_length + separator + name_length), alignof(int));
-    return CString::Placed(block, {{dir.GetString(), dir_length}, {"/", separator}, {name, name_length}});
+    CString path = CString::Placed(block, {{dir.GetString(), dir_length}, {"/", separator}, {name, name_length}});
+    auto* node = new FileNode(parent);
+    node->path = std::move(path);
+    node->name = node->path.GetString() + (node->path.GetLength() - int(name_length));
+    return node;
 }
 
 // The path under which directory's entries lie: its stored full path, or for
@@ -285,6 +292,11 @@ private:
     };
 
     Directory* make_directory(FileNode* node, Directory* parent, bool link);
+    // Where the directory's entries lie: its node's path, or the root's.
+    const CString& entries_path(const Directory* directory) const
+    {
+        return directory->parent ? directory->node->path : root_path_;
+    }
     void expand(Directory* start);
     void push(Work* work);
     void run_top(std::unique_lock<std::mutex>& lock);
@@ -673,7 +685,7 @@ Work* Scan::list(Directory* directory)
     held_fds_.fetch_add(1, std::memory_order_relaxed);
     directory->listed = true;
     directory->unfinished.store(1, std::memory_order_relaxed);
-    scan_progress.folder.store(directory->parent ? directory->node->path.GetString() : root_path_.GetString(),
+    scan_progress.folder.store(entries_path(directory).GetString(),
                                std::memory_order_relaxed);
 
     // Names are read here while full batches are looked up elsewhere; the
@@ -769,7 +781,7 @@ Directory* Scan::start_subdirectories(Batch* batch)
         look_ups += *kind == unknown;
     if (look_ups < look_ups_to_share || look_ups == batch->count)
         return nullptr;
-    const CString& dir_path = directory->parent ? directory->node->path : root_path_;
+    const CString& dir_path = entries_path(directory);
     Directory* first = nullptr;
     try {
         kind = batch->names.data();
@@ -778,11 +790,7 @@ Directory* Scan::start_subdirectories(Batch* batch)
                 continue;
             // Every allocation before the node: a node made is a node linked.
             void* record = record_memory->allocate(sizeof(Directory), alignof(Directory));
-            const char* name = kind + 1 + sizeof(ino_t);
-            CString path = placed_path(dir_path, name, std::strlen(name));
-            auto* node = new FileNode(directory->node);
-            node->path = std::move(path);
-            node->name = node->path.GetString() + (node->path.GetLength() - int(std::strlen(name)));
+            FileNode* node = new_node(directory->node, dir_path, kind + 1 + sizeof(ino_t));
             auto* sub = new (record) Directory(node, directory, false);
             sub->started = true;
             sub->holds_parent_fd = true;
@@ -829,7 +837,7 @@ void Scan::link_started(Batch* batch)
 void Scan::look_up_names(Batch* batch, int fd)
 {
     Directory* directory = batch->owner;
-    const CString& dir_path = directory->parent ? directory->node->path : root_path_;
+    const CString& dir_path = entries_path(directory);
     std::uint64_t entries = 0;
     double bytes = 0;
 
@@ -844,11 +852,11 @@ void Scan::look_up_names(Batch* batch, int fd)
     };
     std::vector<Slot> slots(batch->count);
     {
-        std::uint32_t offset = 0;
+        char* kind = batch->names.data();
         for (Slot& slot : slots) {
-            std::memcpy(&slot.value, batch->names.data() + offset + 1, sizeof(ino_t));
-            slot.offset = offset;
-            offset += std::uint32_t(1 + sizeof(ino_t) + std::strlen(batch->names.data() + offset + 1 + sizeof(ino_t)) + 1);
+            std::memcpy(&slot.value, kind + 1, sizeof(ino_t));
+            slot.offset = std::uint32_t(kind - batch->names.data());
+            kind = next_name(kind);
         }
     }
     std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.value < b.value; });
@@ -886,13 +894,9 @@ void Scan::look_up_names(Batch* batch, int fd)
             batch->sub_link = &sub->next_sub;
             continue;
         }
-        const char* name = kind + 1 + sizeof(ino_t);
-        FileNode* node = new FileNode(directory->node);
+        FileNode* node = new_node(directory->node, dir_path, kind + 1 + sizeof(ino_t));
         *batch->link = node;
         batch->link = &node->next;
-        const std::size_t name_length = std::strlen(name);
-        node->path = placed_path(dir_path, name, name_length);
-        node->name = node->path.GetString() + (node->path.GetLength() - int(name_length));
         ++entries;
         // An entry that cannot be looked at is a file of size 0.
         if (!(slot.state & found))
