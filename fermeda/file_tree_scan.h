@@ -1,0 +1,292 @@
+// The scan's own pieces, shared by its phase files and by nothing else:
+// file_tree_nodes.cpp (the nodes and their memory), file_tree_open.cpp
+// (opening a directory below a descriptor, the kernel's file systems),
+// file_tree_pool.cpp (the work stack and the threads), file_tree_listing.cpp
+// (listing a directory and looking its names up in batches) and
+// file_tree_settle.cpp (the directories entered, and settling the ways to
+// one directory). file_tree.cpp holds the public calls of file_tree.h.
+//
+// How the threads work together
+//
+// Threads. The calling thread of scan_directory runs the expansions (it
+// works along in each until it ends) and the settling walk between them.
+// Helpers, started once the scan is worth sharing, take work from the shared
+// stack until the scan ends. The watcher only adds helpers.
+//
+// Work. A piece of work on the stack is a Directory to list or a Batch of
+// one directory's names to look up. A step hands back at most one piece of
+// work for its own thread to go on with (list and finish_part return it;
+// run_chain runs the chain), so that a thread walks down one line of the
+// tree without the stack; everything else it finds it pushes.
+//
+// Locks. Scan::mutex_ guards the stack (stack_, Work::next_work), the
+// count outstanding_, quitting_, helpers_started_, the helpers and the
+// watcher (helpers_, watcher_), and the growth of arenas() and
+// record_arenas_. Each Shard's mutex guards its slots while an expansion
+// runs; between expansions only the calling thread reads them, unlocked.
+// Everything else is owned, not locked:
+// - A Directory belongs to whoever pushed it until a thread pops it; that
+//   thread lists it. Its batches' chains (first_batch, each Batch's nodes
+//   and subdirectories) belong to the thread running that batch; the thread
+//   whose finish_part takes unfinished to 0 owns the directory again and
+//   joins the chains in listing order (finalize). The acq_rel counts carry
+//   what the other threads wrote.
+// - The settling walk reads every record of an expansion once outstanding_
+//   has reached 0 under mutex_.
+//
+// Counts that end the work.
+// - outstanding_: work pushed and not finished; an expansion ends at 0.
+// - Directory::unfinished: batches being looked up, plus one while the
+//   names are read; the step that takes it to 0 finalizes the directory.
+// - Directory::unopened: holders of the directory's descriptor (its own
+//   listing until finalize, and each subdirectory that will open through
+//   it); the last holder closes it.
+//
+// Memory. Each thread makes nodes and paths in a NodeArena of its own
+// (own_arena; the calling thread uses shared_arena()) and counts them
+// itself, added to live_nodes when it ends; the last node of all to go
+// hands the arenas back. Directory records come from per-thread arenas
+// (record_memory) that the Scan owns and drops as a whole, so a record is
+// never destroyed singly. Batches are the heap's, freed by finalize.
+//
+// Entry records. A Batch keeps its names in one string, entry after entry:
+// a kind byte (known_directory, unknown, started_directory,
+// linked_directory), then sizeof(ino_t) bytes holding the inode the listing
+// gave, or for a started directory its Directory record, then the name and
+// its NUL.
+#pragma once
+
+#include "file_tree.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace tree_scan {
+
+// The nodes and their memory (file_tree_nodes.cpp).
+
+// Nodes are only ever freed as whole trees, so a freed node's block is not
+// reused: the arenas' memory comes back when the last node of all is gone.
+// Each scanning thread fills an arena of its own and counts its nodes
+// itself, so that no two threads share a cache line per node.
+//
+// The arenas start big: each block's bookkeeping sits at its end and makes
+// that page resident, so many small blocks per thread would cost memory.
+struct NodeArena {
+    std::pmr::monotonic_buffer_resource memory{256 * 1024};
+    long made = 0;  // nodes not yet added to live_nodes
+};
+
+// One per helper, kept from scan to scan; grown under Scan::mutex_.
+std::vector<std::unique_ptr<NodeArena>>& arenas();
+NodeArena& shared_arena();
+extern std::atomic<long> live_nodes;
+extern thread_local NodeArena* own_arena;
+
+// The joining rule with "/": only the last character of dir is looked at, so
+// an empty dir gives "/" followed by name.
+bool needs_separator(const char* dir, std::size_t dir_length);
+// One exact allocation.
+CString join_path(const char* dir, std::size_t dir_length, const char* name, std::size_t name_length);
+// A new node under parent for the entry name of the directory at dir. Its
+// path is kept in the arena of the nodes, so it goes when they go; it is
+// made first, so that no node is made when there is no memory for it.
+FileNode* new_node(FileNode* parent, const CString& dir, const char* name);
+// The path under which directory's entries lie: its stored full path, or for
+// the root, whose stored path is empty, current_dir joined with its name.
+CString entries_directory(const FileNode* directory);
+
+// Opening (file_tree_open.cpp).
+
+// Opens directory by its names below top, starting from base_fd (top's own
+// descriptor, left open). Links on the way are followed. Fails with ENOMEM,
+// never throws, when there is no memory for the chain of names.
+int open_below(int base_fd, const FileNode* top, const FileNode* directory);
+// The kernel's own file systems: they hold no files of the user, and some
+// list sizes that are no file's (/proc/kcore).
+bool is_kernel_file_system(int fd, dev_t device);
+
+// The records of the scan.
+
+struct DirectoryKey {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const DirectoryKey&) const = default;
+};
+
+struct KeyHash {
+    std::size_t operator()(const DirectoryKey& key) const noexcept
+    {
+        return std::size_t(key.inode * 0x9e3779b97f4a7c15ull ^ key.device);
+    }
+};
+
+// A piece of work on the shared stack: listing a directory, or looking up
+// one batch of its names.
+struct Work {
+    Work* next_work = nullptr;
+    bool is_batch;
+    explicit Work(bool batch) : is_batch(batch) {}
+};
+
+struct Directory;
+
+// What the listing told of a name, kept in front of it in a batch.
+constexpr char known_directory = 'd';
+constexpr char unknown = '?';
+// A directory started before the look-up: its record stands where the
+// inode would, and once its node is linked into the chain it is marked linked.
+constexpr char started_directory = 'D';
+constexpr char linked_directory = 'L';
+
+// Names of one directory looked up together; its nodes and subdirectories
+// wait in chains of their own until every batch of the directory is done.
+struct Batch : Work {
+    explicit Batch(Directory* owner) : Work(true), owner(owner) {}
+    Directory* owner;
+    Batch* next = nullptr;
+    // Per name: its kind, the inode the listing gave (or a started
+    // directory's record), the name and its NUL.
+    std::string names;
+    std::uint32_t count = 0;
+    FileNode* first = nullptr;
+    FileNode** link = &first;
+    Directory* first_sub = nullptr;
+    Directory** sub_link = &first_sub;
+};
+
+// A directory the scan met: listed, or to be settled as a link to one. Kept
+// small and in per-thread arenas, since a tree has one per directory; the
+// flags and fd come first to fill the padding of Work.
+struct Directory : Work {
+    Directory(FileNode* node, Directory* parent, bool link) : Work(false), link(link), node(node), parent(parent) {}
+    bool link;               // reached through a link: starts an expansion
+    bool listed = false;     // entered: its entries hang under node
+    bool settled = false;    // for the first record of a key: it is placed
+    bool started = false;    // pushed before its directory was looked up
+    bool holds_parent_fd = false;  // opens through the parent's fd
+    int fd = -1;
+    FileNode* node;
+    Directory* parent;       // the directory it was met in; null for the root
+    union {
+        Batch* first_batch = nullptr;  // while it is being listed
+        // Then its subdirectories and links to directories, in listing order.
+        Directory* first_sub;
+    };
+    Directory* next_sub = nullptr;
+    DirectoryKey key{};      // a link's before it is listed: where it leads
+    // Holders of fd: the listing until it is finished, and subdirectories
+    // that will still open through it. The last closes it.
+    std::atomic<int> unopened{0};
+    // Batches being looked up, and one while the names are read.
+    std::atomic<int> unfinished{0};
+    int expansion = 0;       // the expansion that listed it
+};
+
+// The kind byte and the slot after it are one record: a started
+// directory's record stands where the listing's inode stood.
+static_assert(sizeof(Directory*) <= sizeof(ino_t), "a record stands in for an inode");
+static_assert(std::is_trivially_destructible_v<Directory>, "records are dropped with their arenas");
+
+// The Directory records' arena of the running thread.
+extern thread_local std::pmr::memory_resource* record_memory;
+
+// One call of scan_directory. The tree is built in expansions: the first
+// lists everything below the root without following links; then, walking
+// the result in depth-first listing order, each link to a directory that no
+// expansion entered yet starts one more expansion from the link. Within an
+// expansion directories are listed in any order on any thread; the walk
+// afterwards decides, in listing order, which of two ways to one directory
+// keeps its entries, so timing never shows in the tree.
+class Scan {
+public:
+    Scan(const char* path, FileNode* root);
+    ~Scan();
+    double run();
+
+private:
+    // The directories entered, by key: open addressing, a lock per shard.
+    struct Shard {
+        std::mutex mutex;
+        std::vector<Directory*> slots;  // null where free
+        std::size_t used = 0;
+    };
+
+    Directory* make_directory(FileNode* node, Directory* parent, bool link);
+    // Where the directory's entries lie: its node's path, or the root's.
+    const CString& entries_path(const Directory* directory) const
+    {
+        return directory->parent ? directory->node->path : root_path_;
+    }
+    void expand(Directory* start);
+    void push(Work* work);
+    void run_top(std::unique_lock<std::mutex>& lock);
+    void run_chain(Work* work);
+    Work* list(Directory* directory);
+    Directory* start_subdirectories(Batch* batch);
+    void look_up(Batch* batch, int fd);
+    void look_up_names(Batch* batch, int fd);
+    void link_started(Batch* batch);
+    Work* finish_part(Directory* directory);
+    Work* finalize(Directory* directory);
+    int open_listed(Directory* directory);
+    void release(Directory* directory);
+    bool may_enter(Directory* directory, int fd);
+    Shard& shard_of(const DirectoryKey& key);
+    Directory* find_entered(const DirectoryKey& key);
+    double settle(Directory* top);
+    void helpers_work(NodeArena* arena, std::pmr::memory_resource* records);
+    void start_helpers();
+    void add_helpers(unsigned count);
+    void watch_waits();
+    void out_of_memory();
+
+    // Set before the first expansion, read-only while one runs.
+    const char* path_;
+    FileNode* root_;
+    int root_fd_ = -1;
+    dev_t root_device_ = 0;
+    CString root_path_;  // where the root's entries lie
+    int fd_budget_;
+    unsigned threads_;
+    // The calling thread's alone: only the settling walk changes it.
+    int expansion_ = 0;
+    // Entries of a second way to a directory, freed only once folder no
+    // longer points anywhere. The calling thread's alone.
+    std::vector<FileNode*> lost_entries_;
+
+    // Any thread, no lock.
+    // Sizes of the files in every directory listed, subtrees lost to a
+    // second way to their directory included.
+    std::atomic<double> listed_bytes_{0};
+    std::atomic<bool> stopping_{false};  // memory ran out: no new work
+    std::atomic<int> held_fds_{0};
+
+    static constexpr int shard_count = 64;
+    Shard shards_[shard_count];  // each guarded by its own mutex
+
+    std::mutex mutex_;
+    std::condition_variable changed_;  // the stack or outstanding_ changed
+    std::condition_variable watcher_wakes_;
+    Work* stack_ = nullptr;            // guarded by mutex_
+    long outstanding_ = 0;             // guarded by mutex_: pushed work not finished
+    bool quitting_ = false;            // guarded by mutex_
+    bool helpers_started_ = false;     // guarded by mutex_
+    std::vector<std::thread> helpers_; // guarded by mutex_
+    std::thread watcher_;              // guarded by mutex_
+    // One per thread that makes records, the calling thread's first;
+    // guarded by mutex_.
+    std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> record_arenas_;
+};
+
+}  // namespace tree_scan
