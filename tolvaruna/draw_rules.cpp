@@ -8,7 +8,7 @@ int draw_mode;
 
 namespace {
 
-constexpr int LINE_LIMIT = 55;
+constexpr int line_limit = 55;
 
 // The position of the last carriage return, or 0 if there is none. Position 0
 // is never examined, so a leading one also gives 0.
@@ -36,7 +36,7 @@ void draw_press(LONGLONG count, CString& text, int max_number, UINT& result)
     // Put together apart and appended at once: when memory runs out the text
     // is left as it was, not with a line break and no word.
     const char* word = word_list[low % DWORD(word_count)];
-    const bool new_line = text.GetLength() - last_carriage_return(text) > LINE_LIMIT;
+    const bool new_line = text.GetLength() - last_carriage_return(text) > line_limit;
     CString piece;
     piece.Preallocate((new_line ? 2 : 0) + int(std::strlen(word)) + 1);
     if (new_line)

@@ -15,7 +15,7 @@
 namespace {
 
 // Appended to the working directory to form the file dialog's initial name.
-constexpr char TXT_PATTERN[] = "/*.TXT";
+constexpr char txt_pattern[] = "/*.TXT";
 
 }  // namespace
 
@@ -93,9 +93,9 @@ void CTolvarunaDlg::OnSelectWordFile()
 
     // Room for any Linux path and the pattern. "." stands in for a working
     // directory that cannot be obtained, so the dialog still opens somewhere.
-    char cur_dir[PATH_BUFFER_SIZE + sizeof TXT_PATTERN - 1] = ".";
+    char cur_dir[PATH_BUFFER_SIZE + sizeof txt_pattern - 1] = ".";
     GetCurrentDirectoryA(PATH_BUFFER_SIZE, cur_dir);
-    std::strcat(cur_dir, TXT_PATTERN);
+    std::strcat(cur_dir, txt_pattern);
     // nMaxFile stays the dialog's default, which cur_dir holds.
     d.m_ofn.lpstrFile = cur_dir;
 

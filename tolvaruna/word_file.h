@@ -19,7 +19,7 @@
 // of one are split. Measured on 10 cores: smaller reads leave the workers
 // idle between them, larger ones hold more memory for no gain. A longer
 // word is carried over as many reads as it spans.
-inline constexpr std::size_t WORD_FILE_PIECE = std::size_t(16) << 20;
+inline constexpr std::size_t word_file_read_size = std::size_t(16) << 20;
 
 // How many pieces the bytes of one read of length bytes are split in, on the
 // cores this process may use; piece i begins at length / count * i. Exposed so
@@ -32,8 +32,9 @@ LONG file_length(std::FILE* file);
 
 // Adds the words of an open file (opened with "rb", at its start) to the word
 // set, then rebuilds word_list; closes the file. The file is read in bounded
-// pieces, a word that crosses a piece boundary being carried over whole, so
-// files of any size load and give the words reading them whole would give.
+// reads, a word that crosses from one read to the next being carried over
+// whole, so files of any size load and give the words reading them whole
+// would give.
 // A read error ends the file there: the words of the bytes read before it are
 // kept, and nothing beyond those bytes is split. False when memory ran out:
 // the load stopped there, and the words added until then are kept and drawn.

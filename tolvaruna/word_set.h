@@ -18,12 +18,12 @@
 
 struct WordEntry {
     WordEntry* next;  // null at the chain's end
-    char* word;       // own copy, from copy_word
+    char* word;       // the set's own copy, in a worker's arena
 };
 
-inline constexpr int WORD_TABLE_SIZE = 4096;
+inline constexpr int word_table_size = 4096;
 
-extern WordEntry* word_table[WORD_TABLE_SIZE];
+extern WordEntry* word_table[word_table_size];
 extern int word_count;
 // word_count pointers into the entries' words, in table order; null until the
 // first rebuild. Lags behind the table between an addition and the next
@@ -35,8 +35,10 @@ extern bool word_table_ready;
 // plus its own high byte, all within 16 bits. The bucket is its low 12 bits.
 WORD word_hash(const char* word);
 
-// A copy of word with its NUL, from the word arena: it lives as long as the
-// set and is not freed on its own. Null when memory is exhausted.
+// A copy of word with its NUL, from the first worker's arena: it lives as
+// long as the set and is not freed on its own. Null when memory is exhausted.
+// The entries' own copies are not made by this: add_word lays each out
+// behind a byte holding its length.
 char* copy_word(const char* word);
 
 // Adds a copy of word unless an equal word (byte for byte) is present. False
@@ -55,7 +57,7 @@ void build_word_list();
 void reset_word_set();
 
 // The word-file loader's way in, for adding words from several threads at
-// once. Each call names a worker (below MAX_WORKERS), which owns its own
+// once. Each call names a worker (below max_workers), which owns its own
 // arena; two calls may run at the same time only with different workers and
 // different buckets.
 

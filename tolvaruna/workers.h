@@ -10,15 +10,15 @@
 #include <utility>
 
 // The most workers a load uses; each owns an arena of the word set.
-inline constexpr int MAX_WORKERS = 64;
+inline constexpr int max_workers = 64;
 
-// The cores this process may run on, at most MAX_WORKERS.
+// The cores this process may run on, at most max_workers.
 inline int available_cores()
 {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) != 0)
         return 1;
-    return std::clamp(CPU_COUNT(&set), 1, MAX_WORKERS);
+    return std::clamp(CPU_COUNT(&set), 1, max_workers);
 }
 
 template <class Work>
@@ -35,10 +35,10 @@ void* run_worker(void* job)
 template <class Work>
 void run_workers(int workers, Work work)
 {
-    pthread_t threads[MAX_WORKERS];
-    std::pair<Work*, int> jobs[MAX_WORKERS];
+    pthread_t threads[max_workers];
+    std::pair<Work*, int> jobs[max_workers];
     int started = 0;
-    for (int w = 1; w < std::min(workers, MAX_WORKERS); ++w) {
+    for (int w = 1; w < std::min(workers, max_workers); ++w) {
         jobs[started] = {&work, w};
         if (pthread_create(&threads[started], nullptr, run_worker<Work>, &jobs[started]) != 0)
             break;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::size_t P = WORD_FILE_PIECE;
+constexpr std::size_t read_size = word_file_read_size;
 
 class WordFile : public FreshWordSet {
 protected:
@@ -193,16 +193,16 @@ TEST_F(WordFile, WordsFromLaterFilesJoin)
     EXPECT_EQ(current_word_list(), (std::vector<std::string>{"a", "ba", "ac"}));
 }
 
-TEST_F(WordFile, PieceBoundariesDoNotChangeTheWords)
+TEST_F(WordFile, ReadBoundariesDoNotChangeTheWords)
 {
-    const std::string long_word(P * 5 / 2, 'q');
+    const std::string long_word(read_size * 5 / 2, 'q');
     const TokenRow rows[] = {
-        {"word-crossing-the-boundary", std::string(P - 3, ' ') + "crossing tail", {"crossing", "tail"}},
-        {"word-ending-at-the-boundary", std::string(P - 4, ' ') + "edge next", {"edge", "next"}},
-        {"word-starting-at-the-boundary", std::string(P, ' ') + "start", {"start"}},
-        {"separator-at-the-boundary", std::string(P - 3, ' ') + "ab cd", {"ab", "cd"}},
-        {"file-of-exactly-one-piece", std::string(P - 3, ' ') + "end", {"end"}},
-        {"word-longer-than-a-piece", "head " + long_word + " after", {"head", long_word, "after"}},
+        {"word-crossing-the-boundary", std::string(read_size - 3, ' ') + "crossing tail", {"crossing", "tail"}},
+        {"word-ending-at-the-boundary", std::string(read_size - 4, ' ') + "edge next", {"edge", "next"}},
+        {"word-starting-at-the-boundary", std::string(read_size, ' ') + "start", {"start"}},
+        {"separator-at-the-boundary", std::string(read_size - 3, ' ') + "ab cd", {"ab", "cd"}},
+        {"file-of-exactly-one-read", std::string(read_size - 3, ' ') + "end", {"end"}},
+        {"word-longer-than-a-read", "head " + long_word + " after", {"head", long_word, "after"}},
         {"file-that-is-one-long-word", long_word, {long_word}},
     };
     for (const TokenRow& row : rows) {
@@ -270,8 +270,8 @@ ssize_t read_then_fail(void* cookie, char* out, std::size_t size)
 TEST_F(WordFile, ReadErrorKeepsTheWordsReadBeforeIt)
 {
     const TokenRow rows[] = {
-        {"error-in-first-piece", "alpha beta ga", {"alpha", "beta", "ga"}},
-        {"error-after-a-carried-word", std::string(P - 2, ' ') + "abcdefg", {"abcdefg"}},
+        {"error-in-first-read", "alpha beta ga", {"alpha", "beta", "ga"}},
+        {"error-after-a-carried-word", std::string(read_size - 2, ' ') + "abcdefg", {"abcdefg"}},
         {"error-at-once", "", {}},
     };
     for (const TokenRow& row : rows) {

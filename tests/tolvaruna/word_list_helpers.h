@@ -15,7 +15,7 @@
 // chain newest first, chains in ascending bucket order, repeats ignored.
 inline std::vector<std::string> reference_word_list(const std::vector<std::string>& offered)
 {
-    std::vector<std::vector<std::string>> chains(WORD_TABLE_SIZE);
+    std::vector<std::vector<std::string>> chains(word_table_size);
     std::unordered_set<std::string> seen;
     for (const std::string& word : offered)
         if (seen.insert(word).second)

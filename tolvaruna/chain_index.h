@@ -1,0 +1,46 @@
+// The index beside each chain of the word set: it answers "is this word in
+// the chain?" in constant time on average and never changes the chain.
+// Open addressing with linear probing, at most three quarters full. A slot
+// holds the address of the word's copy in its low 48 bits (user-space
+// addresses on Linux fit) and the top 16 bits of the word's key as a tag, so
+// that a probe reads the word only when the tags agree; 0 is a free slot. The
+// index stores no key: growing recomputes it from the word.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct ChainIndex {
+    std::uint64_t* slots;
+    std::size_t mask;   // slot count - 1, or 0 before the chain's first word
+    std::size_t count;  // words indexed, the entries of the chain
+};
+
+// The copies that the index points at are laid out by lay_out_copy: a byte
+// holding the word's length, or 255 for 255 and more, then the word and its
+// NUL, so that most comparisons need neither strlen nor strcmp.
+inline constexpr std::size_t copy_size(std::size_t length)
+{
+    return 1 + length + 1;
+}
+
+// Lays word[0, length) out in block, copy_size(length) bytes; returns the
+// copy, which begins one byte into the block.
+char* lay_out_copy(char* block, const char* word, std::size_t length);
+
+// Whether the index holds word[0, length), whose key is key.
+bool index_holds(const ChainIndex& index, const char* word, std::size_t length, std::uint64_t key);
+
+// Keeps the index at most three quarters full with one more word. False when
+// memory runs out; the index is then unchanged.
+bool make_room_for_one(ChainIndex& index);
+
+// Records a copy from lay_out_copy with its word's key, after
+// make_room_for_one.
+void index_copy(ChainIndex& index, const char* copy, std::uint64_t key);
+
+// Asks the cache for the slot where a lookup of the key starts.
+void prefetch_index_slot(const ChainIndex& index, std::uint64_t key);
+
+// Frees the slots and empties the index.
+void free_index(ChainIndex& index);

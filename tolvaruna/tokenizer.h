@@ -1,0 +1,90 @@
+// The word-file format: a word is a maximal run of the 70 word characters
+// (letters, digits and ^ = + - / * _ '); every other byte separates words.
+// This finds the runs; what becomes of them is the caller's.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::array<bool, 256> make_word_chars()
+{
+    std::array<bool, 256> table{};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = true;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = true;
+    for (unsigned char c : {'^', '=', '+', '-', '/', '*', '_', '\''})
+        table[c] = true;
+    return table;
+}
+
+inline constexpr std::array<bool, 256> word_chars = make_word_chars();
+
+inline bool is_word_char(char c)
+{
+    return word_chars[static_cast<unsigned char>(c)];
+}
+
+// Bit i set when bytes[i] is a word character, for 8 bytes; written out so
+// that the compiler need not be asked to unroll.
+inline std::uint64_t classify8(const unsigned char* bytes)
+{
+    return std::uint64_t(word_chars[bytes[0]]) | std::uint64_t(word_chars[bytes[1]]) << 1 |
+           std::uint64_t(word_chars[bytes[2]]) << 2 | std::uint64_t(word_chars[bytes[3]]) << 3 |
+           std::uint64_t(word_chars[bytes[4]]) << 4 | std::uint64_t(word_chars[bytes[5]]) << 5 |
+           std::uint64_t(word_chars[bytes[6]]) << 6 | std::uint64_t(word_chars[bytes[7]]) << 7;
+}
+
+// Calls take(start, end) for each maximal run of word characters in
+// bytes[from, to), in order; bytes[from - 1], if any, must not be a word
+// character. A run that reaches to is reported with end == to. The bytes are
+// classified 64 at a time into a bit mask and the runs read off its edges, so
+// that the loop branches per word and per block rather than per byte.
+template <class Take>
+void for_each_run(const char* bytes, std::size_t from, std::size_t to, Take take)
+{
+    bool open = false;  // a run began in an earlier block, at open_start
+    std::size_t open_start = 0;
+    std::uint64_t carry = 0;  // 1 when the byte before the block is a word character
+    for (std::size_t block = from; block < to; block += 64) {
+        const std::size_t n = std::min<std::size_t>(64, to - block);
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes + block);
+        std::uint64_t inside = 0;
+        if (n == 64) {
+            for (std::size_t i = 0; i < 64; i += 8)
+                inside |= classify8(b + i) << i;
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                inside |= std::uint64_t(word_chars[b[i]]) << i;
+        }
+        const std::uint64_t after_word = (inside << 1) | carry;
+        std::uint64_t starts = inside & ~after_word;
+        // In a last, short block the bit after its end marks a run that
+        // reaches to.
+        std::uint64_t ends = ~inside & after_word;
+        carry = inside >> 63;
+        if (open && ends) {
+            take(open_start, block + std::size_t(std::countr_zero(ends)));
+            ends &= ends - 1;
+            open = false;
+        }
+        while (starts) {
+            const std::size_t start = block + std::size_t(std::countr_zero(starts));
+            starts &= starts - 1;
+            if (!ends) {
+                open_start = start;
+                open = true;
+                break;
+            }
+            take(start, block + std::size_t(std::countr_zero(ends)));
+            ends &= ends - 1;
+        }
+    }
+    if (open)
+        take(open_start, to);
+}
