@@ -20,7 +20,7 @@ std::vector<CDialog*> running_dialogs;
 
 WindowPeer* active_window_peer()
 {
-    return running_dialogs.empty() ? nullptr : &running_dialogs.back()->open_window()->peer();
+    return running_dialogs.empty() ? nullptr : &running_dialogs.back()->open_dialog()->peer();
 }
 
 void CDataExchange::Fail()
@@ -43,28 +43,28 @@ INT_PTR CDialog::DoModal()
     const DialogTemplate* dialog = resources ? resources->find_dialog(int(m_nIDTemplate)) : nullptr;
     if (!dialog)
         return -1;
-    const CWnd* parent = m_pParentWnd && m_pParentWnd->open_window() ? m_pParentWnd : nullptr;
-    WindowPeer* owner = parent ? &parent->open_window()->peer() : active_window_peer();
-    OpenDialog window(*this, *dialog, resources, owner);
+    const CWnd* parent = m_pParentWnd && m_pParentWnd->open_dialog() ? m_pParentWnd : nullptr;
+    WindowPeer* owner = parent ? &parent->open_dialog()->peer() : active_window_peer();
+    OpenDialog open(*this, *dialog, resources, owner);
 
     // Undone on every way out, so a dialog object can run again.
     struct Running {
         CDialog& dialog;
-        Running(CDialog& d, OpenDialog* window) : dialog(d)
+        Running(CDialog& d, OpenDialog* open) : dialog(d)
         {
-            dialog.attach_window(window);
+            dialog.attach_open_dialog(open);
             running_dialogs.push_back(&dialog);
         }
         ~Running()
         {
             running_dialogs.pop_back();
-            dialog.attach_window(nullptr);
+            dialog.attach_open_dialog(nullptr);
         }
-    } running(*this, &window);
+    } running(*this, &open);
 
     bool focus_first = true;
     reporting_out_of_memory([&] { focus_first = OnInitDialog() != FALSE; });
-    return window.run_modal(focus_first);
+    return open.run_modal(focus_first);
 }
 
 BOOL CDialog::OnInitDialog()
@@ -77,7 +77,7 @@ void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 {
-    if (!open_window())
+    if (!open_dialog())
         return FALSE;
     CDataExchange exchange(this, bSaveAndValidate);
     try {
@@ -89,8 +89,8 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 
 void CDialog::EndDialog(int nResult)
 {
-    if (open_window())
-        open_window()->end(nResult);
+    if (open_dialog())
+        open_dialog()->end(nResult);
 }
 
 void CDialog::OnOK()
