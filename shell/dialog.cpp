@@ -1,7 +1,5 @@
 #include "dialog.h"
 
-#include <vector>
-
 #include "active_window.h"
 #include "open_dialog.h"
 #include "out_of_memory.h"
@@ -13,15 +11,7 @@ namespace {
 // framework.
 struct ExchangeStopped {};
 
-// Innermost last.
-std::vector<CDialog*> running_dialogs;
-
 }  // namespace
-
-WindowPeer* active_window_peer()
-{
-    return running_dialogs.empty() ? nullptr : &running_dialogs.back()->open_dialog()->peer();
-}
 
 void CDataExchange::Fail()
 {
@@ -50,17 +40,10 @@ INT_PTR CDialog::DoModal()
     // Undone on every way out, so a dialog object can run again.
     struct Running {
         CDialog& dialog;
-        Running(CDialog& d, OpenDialog* open) : dialog(d)
-        {
-            dialog.attach_open_dialog(open);
-            running_dialogs.push_back(&dialog);
-        }
-        ~Running()
-        {
-            running_dialogs.pop_back();
-            dialog.attach_open_dialog(nullptr);
-        }
+        Running(CDialog& d, OpenDialog* open) : dialog(d) { dialog.attach_open_dialog(open); }
+        ~Running() { dialog.attach_open_dialog(nullptr); }
     } running(*this, &open);
+    const ActiveWindow active(open.peer());
 
     bool focus_first = true;
     reporting_out_of_memory([&] { focus_first = OnInitDialog() != FALSE; });
