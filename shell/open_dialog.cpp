@@ -103,11 +103,6 @@ void OpenDialog::append_menu_item(bool separator, UINT command, const char* text
     appended_menu_.push_back({separator, command, text ? text : ""});
 }
 
-void OpenDialog::reset_system_menu()
-{
-    appended_menu_.clear();
-}
-
 HICON OpenDialog::set_icon(HICON icon, bool big)
 {
     HICON& slot = big ? big_icon_ : small_icon_;

@@ -41,7 +41,6 @@ public:
 
     bool has_system_menu() const;
     void append_menu_item(bool separator, UINT command, const char* text);
-    void reset_system_menu();
     // Returns the icon of that size it replaces.
     HICON set_icon(HICON icon, bool big);
 

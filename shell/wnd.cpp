@@ -53,12 +53,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM)
 
 CMenu* CWnd::GetSystemMenu(BOOL bRevert)
 {
-    if (!open_dialog_ || !open_dialog_->has_system_menu())
+    if (bRevert || !open_dialog_ || !open_dialog_->has_system_menu())
         return nullptr;
-    if (bRevert) {
-        open_dialog_->reset_system_menu();
-        return nullptr;
-    }
     if (!system_menu_)
         system_menu_ = std::make_unique<CMenu>(*open_dialog_);
     return system_menu_.get();

@@ -49,8 +49,8 @@ public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // The system menu, owned by the window and valid while it is open; null
-    // when the window has none or is not open. bRevert TRUE restores the
-    // standard menu and returns null.
+    // when the window has none or is not open. Dialog code asks with bRevert
+    // FALSE; there is no revert to the standard menu, and TRUE gives null.
     CMenu* GetSystemMenu(BOOL bRevert);
     // Sets the big (taskbar, switcher) or small (title bar) icon; returns the
     // one it replaces.
