@@ -12,11 +12,11 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value, int name_length)
 {
-    OpenDialog* window = pDX->m_pDlgWnd->open_window();
+    OpenDialog* open = pDX->m_pDlgWnd->open_dialog();
     if (pDX->m_bSaveAndValidate)
-        value = window->control_text(nIDC);
+        value = open->control_text(nIDC);
     else
-        window->set_control_text(nIDC, value, name_length);
+        open->set_control_text(nIDC, value, name_length);
 }
 
 namespace {
@@ -24,16 +24,16 @@ namespace {
 template <class Number, class Parse>
 void exchange_number(CDataExchange* pDX, int nIDC, Number& value, Parse parse, const char* refusal)
 {
-    OpenDialog* window = pDX->m_pDlgWnd->open_window();
+    OpenDialog* open = pDX->m_pDlgWnd->open_dialog();
     if (!pDX->m_bSaveAndValidate) {
-        window->set_control_text(nIDC, CString(std::to_string(value).c_str()));
+        open->set_control_text(nIDC, CString(std::to_string(value).c_str()));
         return;
     }
-    const CString text = window->control_text(nIDC);
+    const CString text = open->control_text(nIDC);
     const std::optional<Number> parsed = parse(text.GetString(), text.GetLength());
     if (!parsed) {
         AfxMessageBox(refusal);
-        window->focus_control(nIDC);
+        open->focus_control(nIDC);
         pDX->Fail();
     }
     value = *parsed;

@@ -20,7 +20,7 @@ BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon)
 // ends when the handler has returned.
 CPaintDC::CPaintDC(CWnd* pWnd)
 {
-    m_hDC = pWnd && pWnd->open_window() ? pWnd->open_window()->peer().paint_surface() : nullptr;
+    m_hDC = pWnd && pWnd->open_dialog() ? pWnd->open_dialog()->peer().paint_surface() : nullptr;
 }
 
 CPaintDC::~CPaintDC() = default;

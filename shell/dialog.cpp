@@ -1,7 +1,5 @@
 #include "dialog.h"
 
-#include <vector>
-
 #include "active_window.h"
 #include "open_dialog.h"
 #include "out_of_memory.h"
@@ -13,15 +11,7 @@ namespace {
 // framework.
 struct ExchangeStopped {};
 
-// Innermost last.
-std::vector<CDialog*> running_dialogs;
-
 }  // namespace
-
-WindowPeer* active_window_peer()
-{
-    return running_dialogs.empty() ? nullptr : &running_dialogs.back()->open_window()->peer();
-}
 
 void CDataExchange::Fail()
 {
@@ -43,28 +33,21 @@ INT_PTR CDialog::DoModal()
     const DialogTemplate* dialog = resources ? resources->find_dialog(int(m_nIDTemplate)) : nullptr;
     if (!dialog)
         return -1;
-    const CWnd* parent = m_pParentWnd && m_pParentWnd->open_window() ? m_pParentWnd : nullptr;
-    WindowPeer* owner = parent ? &parent->open_window()->peer() : active_window_peer();
-    OpenDialog window(*this, *dialog, resources, owner);
+    const CWnd* parent = m_pParentWnd && m_pParentWnd->open_dialog() ? m_pParentWnd : nullptr;
+    WindowPeer* owner = parent ? &parent->open_dialog()->peer() : active_window_peer();
+    OpenDialog open(*this, *dialog, resources, owner);
 
     // Undone on every way out, so a dialog object can run again.
     struct Running {
         CDialog& dialog;
-        Running(CDialog& d, OpenDialog* window) : dialog(d)
-        {
-            dialog.attach_window(window);
-            running_dialogs.push_back(&dialog);
-        }
-        ~Running()
-        {
-            running_dialogs.pop_back();
-            dialog.attach_window(nullptr);
-        }
-    } running(*this, &window);
+        Running(CDialog& d, OpenDialog* open) : dialog(d) { dialog.attach_open_dialog(open); }
+        ~Running() { dialog.attach_open_dialog(nullptr); }
+    } running(*this, &open);
+    const ActiveWindow active(open.peer());
 
     bool focus_first = true;
     reporting_out_of_memory([&] { focus_first = OnInitDialog() != FALSE; });
-    return window.run_modal(focus_first);
+    return open.run_modal(focus_first);
 }
 
 BOOL CDialog::OnInitDialog()
@@ -77,7 +60,7 @@ void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 {
-    if (!open_window())
+    if (!open_dialog())
         return FALSE;
     CDataExchange exchange(this, bSaveAndValidate);
     try {
@@ -89,8 +72,8 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 
 void CDialog::EndDialog(int nResult)
 {
-    if (open_window())
-        open_window()->end(nResult);
+    if (open_dialog())
+        open_dialog()->end(nResult);
 }
 
 void CDialog::OnOK()

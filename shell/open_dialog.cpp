@@ -6,18 +6,18 @@
 #include "window_constants.h"
 #include "wnd.h"
 
-OpenDialog::OpenDialog(CWnd& window, const DialogTemplate& dialog, HINSTANCE resources, WindowPeer* owner)
-    : window_(window), dialog_(dialog)
+OpenDialog::OpenDialog(CWnd& wnd, const DialogTemplate& dialog_template, HINSTANCE resources, WindowPeer* owner)
+    : wnd_(wnd), template_(dialog_template)
 {
-    for (const ControlTemplate& control : dialog.controls)
+    for (const ControlTemplate& control : dialog_template.controls)
         held_.push_back({CString(control.text ? control.text : "")});
-    peer_ = renderer().create_dialog(dialog, control_faces(dialog.controls), resources, *this, owner);
+    peer_ = renderer().create_dialog(dialog_template, control_faces(dialog_template.controls), resources, *this, owner);
 }
 
 int OpenDialog::run_modal(bool focus_first)
 {
     if (focus_first) {
-        const int first = first_tab_stop(dialog_.controls);
+        const int first = first_tab_stop(template_.controls);
         if (first >= 0)
             peer_->focus(first, FocusCause::Program);
     }
@@ -33,8 +33,8 @@ int OpenDialog::index_of(int id) const
 {
     if (id == -1)
         return -1;
-    for (std::size_t i = 0; i < dialog_.controls.size(); ++i) {
-        if (dialog_.controls[i].id == id)
+    for (std::size_t i = 0; i < template_.controls.size(); ++i) {
+        if (template_.controls[i].id == id)
             return int(i);
     }
     return -1;
@@ -48,7 +48,7 @@ CString OpenDialog::control_text(int id) const
     const Held& held = held_[std::size_t(index)];
     if (!held.edited)
         return held.bytes;
-    const bool multi_line = control_kind(dialog_.controls[std::size_t(index)]) == ControlKind::TextEdit;
+    const bool multi_line = control_kind(template_.controls[std::size_t(index)]) == ControlKind::TextEdit;
     return typed_bytes(peer_->edited_text(index), multi_line);
 }
 
@@ -61,7 +61,7 @@ void OpenDialog::set_control_text(int id, const CString& bytes, int name_length)
     // memory runs out for either, the box keeps both its bytes and what it
     // shows.
     CString kept(bytes);
-    const ControlTemplate& control = dialog_.controls[std::size_t(index)];
+    const ControlTemplate& control = template_.controls[std::size_t(index)];
     switch (control_kind(control)) {
     case ControlKind::LineEdit:
     case ControlKind::TextEdit:
@@ -95,17 +95,12 @@ void OpenDialog::focus_control(int id)
 
 bool OpenDialog::has_system_menu() const
 {
-    return dialog_.style & WS_SYSMENU;
+    return template_.style & WS_SYSMENU;
 }
 
 void OpenDialog::append_menu_item(bool separator, UINT command, const char* text)
 {
     appended_menu_.push_back({separator, command, text ? text : ""});
-}
-
-void OpenDialog::reset_system_menu()
-{
-    appended_menu_.clear();
 }
 
 HICON OpenDialog::set_icon(HICON icon, bool big)
@@ -125,13 +120,13 @@ LRESULT OpenDialog::window_message(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT OpenDialog::send(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
-    reporting_out_of_memory([&] { result = window_.SendMessage(message, wParam, lParam); });
+    reporting_out_of_memory([&] { result = wnd_.SendMessage(message, wParam, lParam); });
     return result;
 }
 
 bool OpenDialog::key_pressed(const KeyPress& key, int focused)
 {
-    const KeyAction action = key_action(dialog_.controls, has_system_menu(), focused, key);
+    const KeyAction action = key_action(template_.controls, has_system_menu(), focused, key);
     switch (action.kind) {
     case KeyAction::Kind::ToControl:
         return false;
@@ -152,7 +147,7 @@ bool OpenDialog::key_pressed(const KeyPress& key, int focused)
 
 void OpenDialog::clicked(int control)
 {
-    send(WM_COMMAND, MAKEWPARAM(WORD(dialog_.controls[std::size_t(control)].id), BN_CLICKED));
+    send(WM_COMMAND, MAKEWPARAM(WORD(template_.controls[std::size_t(control)].id), BN_CLICKED));
 }
 
 void OpenDialog::text_edited(int control)

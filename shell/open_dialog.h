@@ -19,7 +19,7 @@ class CWnd;
 class OpenDialog final : public WindowEvents {
 public:
     // Builds the template's window, hidden, modal over owner (or none).
-    OpenDialog(CWnd& window, const DialogTemplate& dialog, HINSTANCE resources, WindowPeer* owner);
+    OpenDialog(CWnd& wnd, const DialogTemplate& dialog_template, HINSTANCE resources, WindowPeer* owner);
     OpenDialog(const OpenDialog&) = delete;
     OpenDialog& operator=(const OpenDialog&) = delete;
 
@@ -41,7 +41,6 @@ public:
 
     bool has_system_menu() const;
     void append_menu_item(bool separator, UINT command, const char* text);
-    void reset_system_menu();
     // Returns the icon of that size it replaces.
     HICON set_icon(HICON icon, bool big);
 
@@ -66,8 +65,8 @@ private:
     LRESULT send(UINT message, WPARAM wParam, LPARAM lParam = 0);
     void open_system_menu(std::optional<std::pair<int, int>> at);
 
-    CWnd& window_;
-    const DialogTemplate& dialog_;
+    CWnd& wnd_;  // the program's window object, whose map takes the messages
+    const DialogTemplate& template_;
     std::vector<Held> held_;
     std::vector<MenuEntry> appended_menu_;
     HICON big_icon_ = nullptr;

@@ -8,7 +8,7 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char* lpszNewItem
     const bool separator = (nFlags & MF_SEPARATOR) != 0;
     if (!separator && (!lpszNewItem || !*lpszNewItem))
         return FALSE;
-    window_.append_menu_item(separator, UINT(nIDNewItem), separator ? "" : lpszNewItem);
+    open_dialog_.append_menu_item(separator, UINT(nIDNewItem), separator ? "" : lpszNewItem);
     return TRUE;
 }
 
@@ -37,8 +37,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM)
             SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             break;
         case SC_MINIMIZE:
-            if (window_)
-                window_->peer().minimize();
+            if (open_dialog_)
+                open_dialog_->peer().minimize();
             break;
         }
         return 0;
@@ -53,30 +53,26 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM)
 
 CMenu* CWnd::GetSystemMenu(BOOL bRevert)
 {
-    if (!window_ || !window_->has_system_menu())
+    if (bRevert || !open_dialog_ || !open_dialog_->has_system_menu())
         return nullptr;
-    if (bRevert) {
-        window_->reset_system_menu();
-        return nullptr;
-    }
     if (!system_menu_)
-        system_menu_ = std::make_unique<CMenu>(*window_);
+        system_menu_ = std::make_unique<CMenu>(*open_dialog_);
     return system_menu_.get();
 }
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
 {
-    return window_ ? window_->set_icon(hIcon, bBigIcon != FALSE) : nullptr;
+    return open_dialog_ ? open_dialog_->set_icon(hIcon, bBigIcon != FALSE) : nullptr;
 }
 
 BOOL CWnd::IsIconic() const
 {
-    return window_ && window_->peer().is_minimized();
+    return open_dialog_ && open_dialog_->peer().is_minimized();
 }
 
 void CWnd::GetClientRect(CRect* lpRect) const
 {
-    const auto [width, height] = window_ ? window_->peer().client_size() : std::pair{0, 0};
+    const auto [width, height] = open_dialog_ ? open_dialog_->peer().client_size() : std::pair{0, 0};
     *lpRect = CRect{0, 0, width, height};
 }
 
@@ -87,8 +83,8 @@ void CWnd::OnSysCommand(UINT nID, LPARAM lParam)
 
 void CWnd::OnPaint() {}
 
-void CWnd::attach_window(OpenDialog* window)
+void CWnd::attach_open_dialog(OpenDialog* open_dialog)
 {
-    window_ = window;
+    open_dialog_ = open_dialog;
     system_menu_.reset();
 }

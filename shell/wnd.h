@@ -27,14 +27,14 @@ struct CRect {
 // "Minimize" and "Close"; choosing one sends WM_SYSCOMMAND with its number.
 class CMenu {
 public:
-    explicit CMenu(OpenDialog& window) : window_(window) {}
+    explicit CMenu(OpenDialog& open_dialog) : open_dialog_(open_dialog) {}
 
     // MF_STRING with a command number and a text ("&" marks the mnemonic),
     // or MF_SEPARATOR. FALSE for a string item without text.
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, const char* lpszNewItem = nullptr);
 
 private:
-    OpenDialog& window_;
+    OpenDialog& open_dialog_;
 };
 
 class CWnd : public CCmdTarget {
@@ -49,8 +49,8 @@ public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // The system menu, owned by the window and valid while it is open; null
-    // when the window has none or is not open. bRevert TRUE restores the
-    // standard menu and returns null.
+    // when the window has none or is not open. Dialog code asks with bRevert
+    // FALSE; there is no revert to the standard menu, and TRUE gives null.
     CMenu* GetSystemMenu(BOOL bRevert);
     // Sets the big (taskbar, switcher) or small (title bar) icon; returns the
     // one it replaces.
@@ -66,17 +66,18 @@ public:
     // The controls draw themselves; the window paints nothing of its own.
     void OnPaint();
 
-    // The window while it is open, else null.
-    OpenDialog* open_window() const { return window_; }
+    // What the framework keeps of the window while it is open (open_dialog.h),
+    // else null.
+    OpenDialog* open_dialog() const { return open_dialog_; }
 
 protected:
     // What a message no map entry takes does.
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     // For the class that opens the window.
-    void attach_window(OpenDialog* window);
+    void attach_open_dialog(OpenDialog* open_dialog);
 
 private:
-    OpenDialog* window_ = nullptr;
+    OpenDialog* open_dialog_ = nullptr;
     std::unique_ptr<CMenu> system_menu_;
 };

@@ -18,6 +18,8 @@ public:
     std::optional<std::string> open_file(const OpenFileRequest& request, WindowPeer* owner) override;
     std::unique_ptr<ProgressPeer> open_progress(const char* caption, const ProgressLines& lines) override;
 
+    // The test driver's, which reads the layers back and runs its scripts
+    // from the screen's idle handler; nothing else takes the screen.
     TermScreen& screen() { return screen_; }
 
 private:

@@ -66,7 +66,7 @@ public:
     void show(TermLayer& layer);
     void hide(TermLayer& layer);
 
-    // Whether the layer is on the screen now.
+    // The test driver's: whether the layer is on the screen now.
     bool shows(const TermLayer& layer) const;
 
     // Run each time a layer's run is about to wait for input, with that

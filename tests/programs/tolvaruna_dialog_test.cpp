@@ -3,6 +3,7 @@
 // files chosen, cancelled or refused in the file-open dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -127,15 +128,19 @@ TEST_F(TolvarunaDialog, PressDrawsFromOneToTheNumberInTheBox)
         const char* name;
         const char* typed;  // null: the box as it opens
         long long max;
+        // Some draw is larger: a smaller number than max was not used
+        // instead. The ticks are nanoseconds and presses microseconds apart,
+        // so 30 draws up to 100109 do not all stay within 1448.
+        long long some_above;
         int field;  // m_maxNumber afterwards
     };
     const Row rows[] = {
-        {"untouched-box-draws-up-to-100109-not-1448", nullptr, 100109, 100109},
-        {"one-always-gives-one", "1", 1, 1},
-        {"twenty", "20", 20, 20},
-        {"blanks-and-sign-accepted", " +7 ", 7, 7},
+        {"untouched-box-draws-up-to-100109-not-1448", nullptr, 100109, 1448, 100109},
+        {"one-always-gives-one", "1", 1, 0, 1},
+        {"twenty", "20", 20, 0, 20},
+        {"blanks-and-sign-accepted", " +7 ", 7, 0, 7},
         // Read as unsigned at the draw; the Result must not turn negative.
-        {"negative-is-read-as-unsigned", "-1", 4294967295LL, -1},
+        {"negative-is-read-as-unsigned", "-1", 4294967295LL, 100109, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -157,6 +162,7 @@ TEST_F(TolvarunaDialog, PressDrawsFromOneToTheNumberInTheBox)
             EXPECT_GE(r, 1);
             EXPECT_LE(r, row.max);
         }
+        EXPECT_GT(*std::max_element(results.begin(), results.end()), row.some_above);
         EXPECT_EQ(dlg.m_maxNumber, row.field);
     }
 }

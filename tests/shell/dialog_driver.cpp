@@ -1,5 +1,7 @@
 #include "dialog_driver.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
 
 namespace dialog_driver {
@@ -7,6 +9,14 @@ namespace dialog_driver {
 namespace {
 
 std::deque<std::function<void(ModalWindow&)>> scripts;
+
+// Failures raised at a test's end still count against that test.
+class LeftScriptsFail : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        EXPECT_EQ(pending_scripts(), 0) << "scripts queued for modal windows that never opened";
+    }
+};
 
 }  // namespace
 
@@ -35,6 +45,13 @@ void run_next_script(ModalWindow& window)
     auto script = std::move(scripts.front());
     scripts.pop_front();
     script(window);
+}
+
+void fail_tests_that_leave_scripts()
+{
+    // Appended after the result printer, so it runs before the printer
+    // reports the test's end.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LeftScriptsFail);
 }
 
 }  // namespace dialog_driver

@@ -5,7 +5,8 @@
 // clicks go through the renderer's own input) and reads back what the window
 // shows. Scripts run in the order queued, one per window that opens. A modal
 // window that opens with no script queued, or that its script leaves open,
-// fails the test and is cancelled, so a faulty test ends instead of hanging.
+// fails the test and is cancelled, so a faulty test ends instead of hanging;
+// a script still queued when the test ends fails it too.
 //
 // It does not replace any part of the framework: the windows are the ones the
 // programs show. Each renderer has a driver of its own behind ModalWindow
@@ -78,8 +79,9 @@ protected:
 
 // Queues a script for the next modal window that opens.
 void on_next_modal(std::function<void(ModalWindow&)> script);
-// The scripts queued but not run yet, which are dropped (a test checks for 0
-// at its end, so a window that never opened fails it).
+// The scripts queued but not run yet, which are dropped. Every test's end
+// checks for 0 (fail_tests_that_leave_scripts); a test that runs rows
+// checks after each.
 int pending_scripts();
 
 // For a renderer's driver: whether a script waits, and running the next one
@@ -89,6 +91,11 @@ void run_next_script(ModalWindow& window);
 // Called by on_next_modal when the queue was empty: the renderer's driver
 // starts looking for modal windows that open.
 void watch_for_modal_windows();
+
+// For a renderer's run_all_tests, once gtest is initialised: a test that
+// ends with a script still queued fails (the window it was for never
+// opened), and the script is dropped, so no later test's window runs it.
+void fail_tests_that_leave_scripts();
 
 // A test binary's main: the renderer of the driver linked in, a renderer
 // session, then every test.

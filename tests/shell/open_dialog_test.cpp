@@ -217,6 +217,7 @@ TEST(OpenDialog, SystemMenuShowsStandardThenAppendedEntriesAndSendsTheChoice)
                       ASSERT_NE(menu, nullptr);
                       menu->AppendMenu(MF_SEPARATOR);
                       menu->AppendMenu(MF_STRING, 0x0010, "&About");
+                      EXPECT_EQ(dlg.GetSystemMenu(TRUE), nullptr);  // no revert: the entries stay
                       peer.events.context_click(5, 5);
                       peer.menu_choice = SC_CLOSE;
                       EXPECT_TRUE(peer.events.key_pressed(press(KeyPress::Name::Space, 0, true), 0));

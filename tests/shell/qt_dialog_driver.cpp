@@ -417,6 +417,7 @@ int run_all_tests(int argc, char** argv)
     // that a platform theme named by the user's session would bring.
     qunsetenv("QT_QPA_PLATFORMTHEME");
     ::testing::InitGoogleTest(&argc, argv);
+    fail_tests_that_leave_scripts();
     RendererSession session(make_qt_renderer(argc, argv, "shell tests", nullptr, DisplayServer::Named));
     return RUN_ALL_TESTS();
 }

@@ -15,7 +15,7 @@ public:
 
     CString m_text;
     int m_maxNumber = 100109;
-    int m_result = 1;
+    UINT m_result = 1;
 
     int presses = 0;
     std::function<void(DrawerTemplateDialog&)> on_press;

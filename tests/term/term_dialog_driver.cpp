@@ -701,6 +701,7 @@ void watch_for_modal_windows() {}
 int run_all_tests(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    fail_tests_that_leave_scripts();
     std::setlocale(LC_ALL, "C.UTF-8");
     ::setenv("TERM", "xterm-256color", 1);
     // Lives to the end of the process, its reader with it.
