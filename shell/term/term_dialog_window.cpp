@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "cell_text.h"
 #include "dialog_navigation.h"
 #include "dialog_units.h"
+#include "term_cell_text.h"
 #include "term_icon.h"
 #include "term_menu.h"
 #include "window_constants.h"

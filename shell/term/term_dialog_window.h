@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "edit_model.h"
 #include "renderer.h"
+#include "term_edit_model.h"
 #include "term_screen.h"
 
 class TermDialogWindow final : public WindowPeer, public TermLayer {

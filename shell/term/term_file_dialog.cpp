@@ -5,11 +5,11 @@
 #include <system_error>
 #include <vector>
 
-#include "cell_text.h"
-#include "edit_model.h"
 #include "file_dialog_request.h"
 #include "file_name_rules.h"
 #include "shown_text.h"
+#include "term_cell_text.h"
+#include "term_edit_model.h"
 #include "term_message_box.h"
 
 namespace {

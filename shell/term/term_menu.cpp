@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "cell_text.h"
 #include "dialog_navigation.h"
+#include "term_cell_text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cell_text.h"
 #include "shown_text.h"
+#include "term_cell_text.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <list>
 
-#include "canvas.h"
-#include "terminal.h"
+#include "term_canvas.h"
+#include "term_terminal.h"
 
 // What a layer is: a modal window, a menu that drops from one, or the
 // progress window.

@@ -1,8 +1,8 @@
-#include "edit_model.h"
+#include "term_edit_model.h"
 
 #include <algorithm>
 
-#include "cell_text.h"
+#include "term_cell_text.h"
 
 EditModel::EditModel(bool multi_line, bool read_only, bool utf8_terminal)
     : multi_line_(multi_line), read_only_(read_only), utf8_(utf8_terminal)

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "edit_model.h"
+#include "term_edit_model.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cell_text.h"
+#include "term_cell_text.h"
 
 namespace {
 

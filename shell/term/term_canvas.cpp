@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "term_canvas.h"
 
 #include <curses.h>
 
@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <string>
 
-#include "cell_text.h"
+#include "term_cell_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "terminal.h"
+#include "term_terminal.h"
 
 #include <curses.h>
 #include <poll.h>

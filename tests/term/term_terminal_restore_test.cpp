@@ -12,7 +12,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "terminal.h"
+#include "term_terminal.h"
 
 namespace {
 

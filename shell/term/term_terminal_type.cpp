@@ -1,6 +1,6 @@
 // Kept apart: the terminfo header defines macros named after every
 // capability.
-#include "terminal.h"
+#include "term_terminal.h"
 
 #include <curses.h>
 #include <term.h>

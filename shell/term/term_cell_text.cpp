@@ -1,4 +1,4 @@
-#include "cell_text.h"
+#include "term_cell_text.h"
 
 #include <cstdint>
 #include <cstdio>
