@@ -85,6 +85,12 @@ struct ResourceTable {
     // What the program does, in one line: the usage that --help prints
     // opens with it. Null: the usage names none.
     const char* summary;
+    // The keys of the program's window as --help lists them, one line each
+    // ("  KEY  what it does"). Null: the usage lists none.
+    const char* keys;
+    // The program takes one optional folder to start in (DIR), entered
+    // before its window opens; else plain arguments are ignored.
+    bool takes_folder;
 
     // Null when the table has no such entry.
     const DialogTemplate* find_dialog(int id) const;

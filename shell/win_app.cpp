@@ -82,6 +82,10 @@ int AfxWinMain(HINSTANCE resources, int argc, char** argv)
     StartOptions options;
     if (const std::optional<int> status = read_command_line(argc, argv, executable, resources, options))
         return *status;
+    if (options.folder) {
+        if (const std::optional<int> status = enter_start_folder(executable, options.folder))
+            return *status;
+    }
     if (!*app->m_pszAppName)
         app->m_pszAppName = default_app_name(resources, executable);
     const RendererChoice choice = choose_renderer(options.terminal, process_surroundings());

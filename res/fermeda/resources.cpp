@@ -89,4 +89,10 @@ constinit const ResourceTable fermeda_resources = {
     .version = &version,
     .desktop_id = "org.fermeda.Fermeda",
     .summary = "Show an excerpt of a file picked by chance below the current folder",
+    .keys = "  Enter, Escape        close the window (Enter in the text starts a new line)\n"
+            "  Tab, Shift+Tab       move between the OK button and the text\n"
+            "  Alt+Space, Shift+F10, Menu  the system menu, with About Fermeda...\n"
+            "  F10                  the system menu, in a terminal\n"
+            "  Escape, Cancel       in the progress window of a long scan: end the program\n",
+    .takes_folder = true,
 };

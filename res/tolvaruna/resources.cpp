@@ -95,4 +95,11 @@ constinit const ResourceTable tolvaruna_resources = {
     .version = &version,
     .desktop_id = "org.fermeda.Tolvaruna",
     .summary = "Draw a number or a word from your word files by chance",
+    .keys = "  Enter, Space         press the focused button\n"
+            "  Enter in a box       close the window (in the text: a new line)\n"
+            "  Escape               close the window\n"
+            "  Tab, Shift+Tab       move between the buttons and the boxes\n"
+            "  Alt+Space, Shift+F10, Menu  the system menu, with About Tolvaruna...\n"
+            "  F10                  the system menu, in a terminal\n",
+    .takes_folder = false,
 };

@@ -14,7 +14,10 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/cwd"
 # The usage says what the program does as its desktop entry does.
 summary="$(sed -n 's/^Comment=//p' "$entry")."
-usage_head="Usage: $name [--terminal]
+# fermeda takes the folder to start in; tolvaruna takes no argument.
+operand=
+[ "$name" = fermeda ] && operand=" [DIR]"
+usage_head="Usage: $name [--terminal]$operand
        $name --help | --version
 $summary"
 
@@ -65,10 +68,51 @@ case=help-to-a-full-disk
 status=$?
 [ "$status" = 1 ] || fail "status $status, not 1"
 
-# Plain arguments are ignored: the program goes on to look for a display.
-case=plain-argument-ignored
-run words.txt
-if [ "$status" != 1 ] || [[ $stderr != "$name: no graphical display answers"* ]]; then
-    fail "status $status, stderr \"$stderr\": the argument was not ignored"
+# The usage lists the window's keys.
+case=help-lists-keys
+run --help
+[[ $stdout == *$'\nKeys:\n'*Escape*Tab*Shift+F10* ]] || fail "the usage lists no keys: $stdout"
+
+if [ "$name" != fermeda ]; then
+    # Plain arguments are ignored: the program goes on to look for a display.
+    case=plain-argument-ignored
+    run words.txt
+    if [ "$status" != 1 ] || [[ $stderr != "$name: no graphical display answers"* ]]; then
+        fail "status $status, stderr \"$stderr\": the argument was not ignored"
+    fi
+    exit $failed
 fi
+
+# fermeda's folder: one that can be entered lets it go on to look for a
+# display; one that cannot gets a line naming it and why, and status 2.
+mkdir "$scratch/cwd/folder" "$scratch/cwd/-dashed" "$scratch/cwd/locked"
+touch "$scratch/cwd/file"
+chmod 0300 "$scratch/cwd/locked"
+# name | arguments | status | stderr (exact, or starting with the text before *)
+while IFS='|' read -r case args want_status want_stderr; do
+    read -ra argv <<<"$args"
+    run "${argv[@]}"
+    [ "$status" = "$want_status" ] || fail "status $status, not $want_status; stderr \"$stderr\""
+    [[ $stderr == $want_stderr ]] || fail "stderr is \"$stderr\", not \"$want_stderr\""
+    [ -z "$stdout" ] || fail "stdout is not empty: $stdout"
+done <<EOF_FOLDERS
+folder-entered|folder|1|$name: no graphical display answers*
+folder-after-option|--terminal folder|1|$name: --terminal needs standard input and output to be a terminal
+dashed-folder-after-double-dash|-- -dashed|1|$name: no graphical display answers*
+missing-folder|no-such-folder|2|$name: cannot start in 'no-such-folder': No such file or directory
+file-as-folder|file|2|$name: cannot start in 'file': Not a directory
+two-folders|folder folder|2|$name: one folder at most, not also 'folder'*Usage:*
+EOF_FOLDERS
+
+# A folder that cannot be listed: as nobody, for root lists every folder.
+case=unlistable-folder
+as_user=()
+[ "$(id -u)" = 0 ] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+chmod 0777 "$scratch" "$scratch/cwd"
+(cd "$scratch/cwd" && timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${as_user[@]}" "$binary" locked) \
+    >"$scratch/stdout" 2>"$scratch/stderr"
+status=$?
+stderr=$(cat "$scratch/stderr")
+[ "$status" = 2 ] && [ "$stderr" = "$name: cannot start in 'locked': Permission denied" ] ||
+    fail "status $status, stderr \"$stderr\""
 exit $failed

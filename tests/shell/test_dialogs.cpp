@@ -75,4 +75,6 @@ const ResourceTable test_resources = {
     .version = nullptr,
     .desktop_id = nullptr,
     .summary = nullptr,
+    .keys = nullptr,
+    .takes_folder = false,
 };
