@@ -52,6 +52,7 @@ double scan_directory(const char* path, FileNode* node)
     scan_progress.entries.store(0, std::memory_order_relaxed);
     scan_progress.bytes.store(0, std::memory_order_relaxed);
     scan_progress.out_of_memory.store(false, std::memory_order_relaxed);
+    scan_progress.threads.store(1, std::memory_order_relaxed);
     scan_progress.folder.store(path, std::memory_order_relaxed);
     try {
         Scan scan(path, node);

@@ -60,10 +60,11 @@ CString full_path(const FileNode* node);
 // directories on the kernel's pseudo file systems (unless the scan started on
 // that file system) and directories that cannot be listed. A link to a file
 // is a file of size 0. Directories are opened relative to their parent, so
-// paths may have any length. The work is shared among the processor's cores
-// (more threads while the disk is read, so that the cores do not wait for
-// it) and the tree comes out the same as listing one directory after the
-// other.
+// paths may have any length. The work is shared among the processor's cores,
+// at once where the file system is slow to answer, with more threads while
+// they wait for it (so that enough requests are in flight to hide its
+// latency), and the tree comes out the same as listing one directory after
+// the other.
 // When memory runs out the scan stops, returns 0 and sets
 // scan_progress.out_of_memory; the nodes made so far stay linked.
 double scan_directory(const char* path, FileNode* node);
@@ -79,6 +80,10 @@ struct ScanProgress {
     std::atomic<const char*> folder{nullptr};
     // The last scan ran out of memory: its tree is partial and its total 0.
     std::atomic<bool> out_of_memory{false};
+    // Threads scanning: the calling one and its helpers, which start when
+    // the scan is worth sharing and grow while they wait for the file
+    // system; it never drops during a scan.
+    std::atomic<unsigned> threads{0};
 };
 extern ScanProgress scan_progress;
 
@@ -86,8 +91,8 @@ extern ScanProgress scan_progress;
 // drive the parallel path on small trees.
 struct ScanSharing {
     unsigned threads;              // at first; 0: one per core the process may use
-    std::uint64_t parallel_from;   // entries seen before helpers start
-    unsigned batch;                // entries looked up as one piece of work
+    std::uint64_t parallel_from;   // entries seen before helpers start (unless slow)
+    unsigned batch;                // entries looked up as one piece of work, at most
 };
 extern ScanSharing scan_sharing;
 

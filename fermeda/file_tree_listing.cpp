@@ -3,6 +3,7 @@
 #include "platform/find_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -11,18 +12,15 @@
 
 namespace tree_scan {
 
-Work* Scan::list(Directory* directory)
+// Opens directory and enters it, unless it is not to be listed (it cannot
+// be opened, or may_enter refuses it); then it holds its descriptor.
+bool Scan::enter(Directory* directory)
 {
-    if (stopping_.load(std::memory_order_relaxed)) {
-        if (directory->holds_parent_fd)
-            release(directory->parent);
-        return nullptr;
-    }
     const int fd = open_listed(directory);
     if (fd < 0) {
         if (errno == ENOMEM)
             out_of_memory();
-        return nullptr;
+        return false;
     }
     struct stat self;
     bool enter = fstat(fd, &self) == 0;
@@ -37,15 +35,30 @@ Work* Scan::list(Directory* directory)
     }
     if (!enter) {
         close(fd);
-        return nullptr;
+        return false;
     }
     directory->fd = fd;
     directory->unopened.store(1, std::memory_order_relaxed);
     held_fds_.fetch_add(1, std::memory_order_relaxed);
     directory->listed = true;
     directory->unfinished.store(1, std::memory_order_relaxed);
-    scan_progress.folder.store(entries_path(directory).GetString(),
-                               std::memory_order_relaxed);
+    scan_progress.folder.store(entries_path(directory).GetString(), std::memory_order_relaxed);
+    return true;
+}
+
+Work* Scan::list(Directory* directory)
+{
+    if (stopping_.load(std::memory_order_relaxed)) {
+        if (directory->holds_parent_fd)
+            release(directory->parent);
+        return nullptr;
+    }
+    // Opening, identifying and the first read of names: three requests,
+    // which tell how long the file system takes to answer.
+    const auto start = std::chrono::steady_clock::now();
+    if (!enter(directory))
+        return nullptr;
+    const int fd = directory->fd;
 
     // Names are read here while full batches are looked up elsewhere; the
     // last batch is this thread's own.
@@ -54,6 +67,8 @@ Work* Scan::list(Directory* directory)
     bool more = listing != INVALID_HANDLE_VALUE;
     if (!more && errno == ENOMEM)
         out_of_memory();
+    note_request_time((std::chrono::steady_clock::now() - start) / 3);
+    const unsigned limit = batch_limit();
     Batch* batch = nullptr;
     Batch** batch_link = &directory->first_batch;
     try {
@@ -73,7 +88,7 @@ Work* Scan::list(Directory* directory)
             more = FindNextFileA(listing, &find_data);
             if (!more && errno == ENOMEM)
                 out_of_memory();
-            if (more && ++count == scan_sharing.batch) {
+            if (more && ++count == limit) {
                 directory->unfinished.fetch_add(1, std::memory_order_relaxed);
                 push(batch);
                 batch = nullptr;
@@ -134,8 +149,9 @@ constexpr unsigned look_ups_to_share = 8;
 // for this thread (the others are pushed), or null when nothing started.
 Directory* Scan::start_subdirectories(Batch* batch)
 {
-    if (stopping_.load(std::memory_order_relaxed) || batch->count < look_ups_to_share || threads_ < 2 ||
-        scan_progress.entries.load(std::memory_order_relaxed) < scan_sharing.parallel_from)
+    if (stopping_.load(std::memory_order_relaxed) || batch->count < look_ups_to_share ||
+        !sharing_.load(std::memory_order_relaxed) ||
+        (!slow() && scan_progress.entries.load(std::memory_order_relaxed) < scan_sharing.parallel_from))
         return nullptr;
     Directory* directory = batch->owner;
     unsigned look_ups = 0;
@@ -224,12 +240,15 @@ void Scan::look_up_names(Batch* batch, int fd)
     }
     std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.value < b.value; });
     WIN32_FIND_DATA find_data;
+    const auto start = std::chrono::steady_clock::now();
+    unsigned look_ups = 0;
     for (Slot& slot : slots) {
         const char* kind = batch->names.data() + slot.offset;
         if (*kind == known_directory || *kind == started_directory) {
             slot.state = found | is_directory;
             continue;
         }
+        ++look_ups;
         if (!FindFileDetails(fd, kind + 1 + sizeof(ino_t), &find_data)) {
             slot.state = errno == ENOENT ? gone : 0;
             continue;
@@ -245,6 +264,8 @@ void Scan::look_up_names(Batch* batch, int fd)
             }
         }
     }
+    if (look_ups)
+        note_request_time((std::chrono::steady_clock::now() - start) / look_ups);
     std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.offset < b.offset; });
     for (const Slot& slot : slots) {
         if (slot.state & gone)

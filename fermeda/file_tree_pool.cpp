@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
+#include <new>
+#include <utility>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -36,6 +37,7 @@ Scan::Scan(const char* path, FileNode* root) : path_(path), root_(root)
     threads_ = scan_sharing.threads ? scan_sharing.threads : usable_cores();
     record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
     record_memory = record_arenas_[0].get();
+    thread_ids_.push_back(gettid());
 }
 
 Scan::~Scan()
@@ -101,10 +103,14 @@ void Scan::push(Work* work)
         work->next_work = stack_;
         stack_ = work;
         ++outstanding_;
-        // A batch means a directory big enough to share.
-        if (!helpers_started_ && threads_ > 1 &&
-            (work->is_batch || scan_progress.entries.load(std::memory_order_relaxed) >= scan_sharing.parallel_from))
+        // A batch means a directory big enough to share; a slow file system
+        // is worth sharing from its first directory on.
+        if (!helpers_started_ && (threads_ > 1 || slow()) &&
+            (work->is_batch || slow() ||
+             scan_progress.entries.load(std::memory_order_relaxed) >= scan_sharing.parallel_from)) {
+            sharing_.store(true, std::memory_order_relaxed);
             start_helpers();
+        }
     }
     changed_.notify_one();
 }
@@ -126,6 +132,8 @@ void Scan::add_helpers(unsigned count)
     try {
         // The calling thread fills the shared arena; each helper one of these.
         const std::size_t wanted = helpers_.size() + count;
+        // Each helper notes its id without allocating.
+        thread_ids_.reserve(wanted + 1);
         while (arenas().size() < wanted)
             arenas().push_back(std::make_unique<NodeArena>());
         while (helpers_.size() < wanted) {
@@ -134,47 +142,120 @@ void Scan::add_helpers(unsigned count)
                                   record_arenas_.back().get());
         }
     } catch (const std::exception&) {
-        // Fewer helpers only take longer.
+        // A thread that cannot be started only makes the scan take longer.
     }
+    scan_progress.threads.store(unsigned(helpers_.size() + 1), std::memory_order_relaxed);
+}
+
+void Scan::note_request_time(std::chrono::nanoseconds per_request)
+{
+    // A moving average: one thread held up by the scheduler moves it
+    // for a few samples, a slow file system for good.
+    const std::int64_t before = request_ns_.load(std::memory_order_relaxed);
+    request_ns_.store(before + (per_request.count() - before) / 4, std::memory_order_relaxed);
+}
+
+bool Scan::slow() const
+{
+    return request_ns_.load(std::memory_order_relaxed) > slow_request.count();
+}
+
+unsigned Scan::batch_limit() const
+{
+    const std::int64_t per_request = request_ns_.load(std::memory_order_relaxed);
+    if (per_request <= 0)
+        return scan_sharing.batch;
+    return unsigned(std::clamp<std::int64_t>(batch_time.count() / per_request, smallest_batch, scan_sharing.batch));
 }
 
 namespace {
 
-// What this process has had read from storage so far, 0 where the kernel
-// does not tell.
-std::uint64_t bytes_read_from_storage()
+// What the scheduler tells of one thread: the time it ran and the time it
+// waited for a core, in nanoseconds; false where it does not tell.
+bool scheduler_times(pid_t thread, std::int64_t& ran, std::int64_t& queued)
 {
-    const int fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(thread));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return 0;
-    char text[512];
+        return false;
+    char text[96];
     const ssize_t got = read(fd, text, sizeof text - 1);
     close(fd);
     if (got <= 0)
-        return 0;
+        return false;
     text[got] = '\0';
-    const char* field = std::strstr(text, "\nread_bytes: ");
-    return field ? std::strtoull(field + 13, nullptr, 10) : 0;
+    long long run = 0;
+    long long queue = 0;
+    if (std::sscanf(text, "%lld %lld", &run, &queue) != 2)
+        return false;
+    ran = run;
+    queued = queue;
+    return true;
 }
 
 }  // namespace
 
-// A thread that waits for the disk leaves its core idle: when the last
-// tick read from storage while work was left waiting, the pool grows by its
-// first size, up to four times that. A scan of what is in memory keeps it;
-// a few pages read for something else (the program's own) do not count.
+// Threads that wait for the file system leave their cores idle: while work
+// is left waiting, requests take long and the threads spend more than half
+// their time neither running nor waiting for a core, the pool grows by its
+// first size, up to most_threads_per_core times that. Threads held up by a
+// busy processor, or whose requests are quick, do not make it grow. A few
+// threads are looked at per tick, in turn.
 void Scan::watch_waits()
 {
     using namespace std::chrono_literals;
-    std::uint64_t before = bytes_read_from_storage();
+    struct Seen {
+        std::int64_t ran = 0;
+        std::int64_t queued = 0;
+        std::chrono::steady_clock::time_point when{};
+    };
+    std::vector<Seen> seen;
+    std::size_t next = 0;
+    int waiting_ticks = 0;
+    constexpr std::size_t looked_at = 8;
     std::unique_lock lock(mutex_);
     while (!watcher_wakes_.wait_for(lock, 10ms, [this] { return quitting_; })) {
+        if (!stack_ || !slow() || helpers_.size() + 1 >= most_threads_per_core * threads_) {
+            waiting_ticks = 0;
+            continue;
+        }
+        const std::size_t count = thread_ids_.size();
+        try {
+            seen.resize(count);
+        } catch (const std::bad_alloc&) {
+            return;  // the pool keeps its size
+        }
+        std::pair<std::size_t, pid_t> turn[looked_at];
+        const std::size_t turns = std::min(count, looked_at);
+        for (std::size_t i = 0; i < turns; ++i) {
+            next = (next + 1) % count;
+            turn[i] = {next, thread_ids_[next]};
+        }
         lock.unlock();
-        const std::uint64_t now = bytes_read_from_storage();
+        std::chrono::nanoseconds waited{0};
+        std::chrono::nanoseconds spanned{0};
+        for (std::size_t i = 0; i < turns; ++i) {
+            Seen now;
+            if (!scheduler_times(turn[i].second, now.ran, now.queued))
+                continue;
+            now.when = std::chrono::steady_clock::now();
+            Seen& before = seen[turn[i].first];
+            if (before.when != std::chrono::steady_clock::time_point{}) {
+                const auto span = now.when - before.when;
+                spanned += span;
+                waited += span - std::chrono::nanoseconds(now.ran - before.ran + now.queued - before.queued);
+            }
+            before = now;
+        }
         lock.lock();
-        if (stack_ && now > before + 64 * 1024 && helpers_.size() + 1 < 4 * threads_)
+        // Twice in a row: a thread held up once (behind a preempted holder
+        // of mutex_) is no file system's wait.
+        waiting_ticks = stack_ && 2 * waited > spanned && spanned > 0ns ? waiting_ticks + 1 : 0;
+        if (waiting_ticks == 2) {
             add_helpers(threads_);
-        before = now;
+            waiting_ticks = 0;
+        }
     }
 }
 
@@ -183,6 +264,7 @@ void Scan::helpers_work(NodeArena* arena, std::pmr::memory_resource* records)
     own_arena = arena;
     record_memory = records;
     std::unique_lock lock(mutex_);
+    thread_ids_.push_back(gettid());
     for (;;) {
         changed_.wait(lock, [this] { return stack_ || quitting_; });
         if (!stack_)

@@ -59,6 +59,7 @@
 #include "file_tree.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -232,6 +233,7 @@ private:
     void push(Work* work);
     void run_top(std::unique_lock<std::mutex>& lock);
     void run_chain(Work* work);
+    bool enter(Directory* directory);
     Work* list(Directory* directory);
     Directory* start_subdirectories(Batch* batch);
     void look_up(Batch* batch, int fd);
@@ -249,6 +251,12 @@ private:
     void start_helpers();
     void add_helpers(unsigned count);
     void watch_waits();
+    // The time one request to the file system takes, as the scan sees it.
+    void note_request_time(std::chrono::nanoseconds per_request);
+    // Requests take long: the file system is remote, slow or cold.
+    bool slow() const;
+    // Names per batch: as many as one thread looks up in batch_time.
+    unsigned batch_limit() const;
     void out_of_memory();
 
     // Set before the first expansion, read-only while one runs.
@@ -271,6 +279,15 @@ private:
     std::atomic<double> listed_bytes_{0};
     std::atomic<bool> stopping_{false};  // memory ran out: no new work
     std::atomic<int> held_fds_{0};
+    // Helpers run, so a directory's look-ups may go to another thread.
+    std::atomic<bool> sharing_{false};
+    // A moving average of the nanoseconds one request takes.
+    std::atomic<std::int64_t> request_ns_{0};
+
+    static constexpr std::chrono::microseconds slow_request{50};
+    static constexpr std::chrono::milliseconds batch_time{2};
+    static constexpr unsigned smallest_batch = 8;
+    static constexpr unsigned most_threads_per_core = 16;
 
     static constexpr int shard_count = 64;
     Shard shards_[shard_count];  // each guarded by its own mutex
@@ -284,6 +301,7 @@ private:
     bool helpers_started_ = false;     // guarded by mutex_
     std::vector<std::thread> helpers_; // guarded by mutex_
     std::thread watcher_;              // guarded by mutex_
+    std::vector<pid_t> thread_ids_;    // guarded by mutex_: the scanning threads
     // One per thread that makes records, the calling thread's first;
     // guarded by mutex_.
     std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> record_arenas_;

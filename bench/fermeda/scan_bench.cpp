@@ -62,6 +62,7 @@ int main(int argc, char** argv)
     delete tree_root;
     const double release_seconds = seconds_since(release_start);
 
-    std::printf("nodes %ld\nbytes %.0f\nscan_seconds %.6f\nrelease_seconds %.6f\nbytes_per_node %.1f\n", nodes, total,
-                scan_seconds, release_seconds, nodes ? (peak_kib - baseline_kib) * 1024.0 / double(nodes) : 0.0);
+    std::printf("nodes %ld\nbytes %.0f\nscan_seconds %.6f\nrelease_seconds %.6f\nbytes_per_node %.1f\nthreads %u\n", nodes,
+                total, scan_seconds, release_seconds, nodes ? (peak_kib - baseline_kib) * 1024.0 / double(nodes) : 0.0,
+                scan_progress.threads.load());
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -73,29 +74,41 @@ BOOL FindClose(HANDLE listing)
     return TRUE;
 }
 
+namespace {
+
+// What a look-up needs; attributes the file system already holds are good
+// enough (on FUSE and NFS a fresh copy would be one more request per name).
+bool look_at(int directory_fd, const char* name, int follow, struct statx* entry)
+{
+    return statx(directory_fd, name, follow | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+                 STATX_TYPE | STATX_SIZE | STATX_INO, entry) == 0;
+}
+
+}  // namespace
+
 BOOL FindFileDetails(int directory_fd, const char* name, WIN32_FIND_DATA* find_data)
 {
-    struct stat entry;
-    if (fstatat(directory_fd, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    struct statx entry;
+    if (!look_at(directory_fd, name, AT_SYMLINK_NOFOLLOW, &entry))
         return FALSE;
     DWORD attributes = 0;
     std::uint64_t size = 0;
-    if (S_ISLNK(entry.st_mode)) {
+    if (S_ISLNK(entry.stx_mode)) {
         attributes = FILE_ATTRIBUTE_REPARSE_POINT;
-        struct stat target;
-        if (fstatat(directory_fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
+        struct statx target;
+        if (look_at(directory_fd, name, 0, &target) && S_ISDIR(target.stx_mode)) {
             attributes |= FILE_ATTRIBUTE_DIRECTORY;
             entry = target;
         }
-    } else if (S_ISDIR(entry.st_mode)) {
+    } else if (S_ISDIR(entry.stx_mode)) {
         attributes = FILE_ATTRIBUTE_DIRECTORY;
     } else {
-        size = std::uint64_t(entry.st_size);
+        size = entry.stx_size;
     }
     find_data->dwFileAttributes = attributes;
     find_data->nFileSizeHigh = DWORD(size >> 32);
     find_data->nFileSizeLow = DWORD(size);
-    find_data->device = entry.st_dev;
-    find_data->inode = entry.st_ino;
+    find_data->device = makedev(entry.stx_dev_major, entry.stx_dev_minor);
+    find_data->inode = entry.stx_ino;
     return TRUE;
 }

@@ -10,14 +10,17 @@
 #include <vector>
 
 // Both trees alike node for node: names, paths, sizes, order and shape.
-inline void expect_same_tree(const FileNode* expected, const FileNode* actual)
+// Paths are compared past the first expected_root and actual_root bytes,
+// for two scans of one tree under two names (a mount of it).
+inline void expect_same_tree(const FileNode* expected, const FileNode* actual, std::size_t expected_root = 0,
+                             std::size_t actual_root = 0)
 {
     std::vector<std::pair<const FileNode*, const FileNode*>> pending{{expected->child, actual->child}};
     while (!pending.empty()) {
         auto [want, got] = pending.back();
         pending.pop_back();
         for (; want && got; want = want->next, got = got->next) {
-            ASSERT_EQ(want->path, got->path);
+            ASSERT_STREQ(want->path.GetString() + expected_root, got->path.GetString() + actual_root);
             ASSERT_STREQ(want->name, got->name);
             ASSERT_EQ(want->size, got->size) << want->path;
             ASSERT_EQ(want->child == nullptr, got->child == nullptr) << want->path;

@@ -45,5 +45,7 @@ BOOL FindClose(HANDLE listing);
 // is reported as its own entry, a file of size 0, unless it leads to a
 // directory: then it carries both the directory and the link bit and that
 // directory's device and inode. A directory's size is 0. FALSE with errno
-// set when the entry cannot be looked at (ENOENT: it is gone).
+// set when the entry cannot be looked at (ENOENT: it is gone). Attributes
+// the system already holds do (on NFS or FUSE they may be a moment old):
+// asking the file system for fresh ones would cost one request per entry.
 BOOL FindFileDetails(int directory_fd, const char* name, WIN32_FIND_DATA* find_data);
