@@ -1,5 +1,6 @@
 #include "chain_index.h"
 
+#include "word_hashes.h"
 #include "word_set.h"
 
 #include <algorithm>
@@ -13,29 +14,6 @@ constexpr std::uint64_t address_bits = (std::uint64_t(1) << 48) - 1;
 // The length byte that stands for 255 and more.
 constexpr std::size_t long_length = 255;
 
-std::uint64_t load64(const char* p)
-{
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-std::uint64_t load32(const char* p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-std::uint64_t mix(std::uint64_t a, std::uint64_t b)
-{
-    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
-constexpr std::uint64_t key_seed = 0xa0761d6478bd642full;
-constexpr std::uint64_t key_multiplier = 0xe7037ed1a0b428dbull;
-
 const char* word_in(std::uint64_t slot)
 {
     return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(slot & address_bits));
@@ -45,14 +23,6 @@ std::size_t length_of(const char* copy)
 {
     const std::size_t stored = static_cast<unsigned char>(copy[-1]);
     return stored < long_length ? stored : std::strlen(copy);
-}
-
-bool same_word(const char* copy, const char* word, std::size_t length)
-{
-    const std::size_t stored = static_cast<unsigned char>(copy[-1]);
-    if (length < long_length)
-        return stored == length && same_word_bytes(copy, word, length);
-    return stored == long_length && std::strncmp(copy, word, length) == 0 && copy[length] == '\0';
 }
 
 void place(std::uint64_t* slots, std::size_t mask, std::uint64_t key, std::uint64_t slot)
@@ -69,24 +39,6 @@ constexpr std::size_t rehash_prefetch_distance = 8;
 
 }  // namespace
 
-std::uint64_t word_key(const char* word, std::size_t length)
-{
-    if (length >= 8) {
-        std::uint64_t hash = mix(load64(word) ^ key_seed, length ^ key_multiplier);
-        for (std::size_t i = 8; i < length; i += 8)
-            hash = mix(hash ^ load64(word + std::min(i, length - 8)), key_multiplier);
-        return hash;
-    }
-    std::uint64_t bytes = 0;
-    if (length >= 4) {
-        bytes = load32(word) | (load32(word + length - 4) << (8 * (length - 4)));
-    } else {
-        for (std::size_t i = 0; i < length; ++i)
-            bytes |= std::uint64_t(static_cast<unsigned char>(word[i])) << (8 * i);
-    }
-    return mix(bytes ^ key_seed, length ^ key_multiplier);
-}
-
 char* lay_out_copy(char* block, const char* word, std::size_t length)
 {
     *block++ = char(std::min(length, long_length));
@@ -95,15 +47,23 @@ char* lay_out_copy(char* block, const char* word, std::size_t length)
     return block;
 }
 
-bool index_holds(const ChainIndex& index, const char* word, std::size_t length, std::uint64_t key)
+bool copy_holds(const char* copy, const char* word, std::size_t length)
+{
+    const std::size_t stored = static_cast<unsigned char>(copy[-1]);
+    if (length < long_length)
+        return stored == length && same_word_bytes(copy, word, length);
+    return stored == long_length && std::strncmp(copy, word, length) == 0 && copy[length] == '\0';
+}
+
+const char* index_find(const ChainIndex& index, const char* word, std::size_t length, std::uint64_t key)
 {
     if (!index.slots)
-        return false;
+        return nullptr;
     const std::uint64_t tag = key & ~address_bits;
     for (std::size_t i = key & index.mask; const std::uint64_t slot = index.slots[i]; i = (i + 1) & index.mask)
-        if ((slot & ~address_bits) == tag && same_word(word_in(slot), word, length))
-            return true;
-    return false;
+        if ((slot & ~address_bits) == tag && copy_holds(word_in(slot), word, length))
+            return word_in(slot);
+    return nullptr;
 }
 
 bool make_room_for_one(ChainIndex& index)

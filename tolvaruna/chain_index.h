@@ -28,8 +28,12 @@ inline constexpr std::size_t copy_size(std::size_t length)
 // copy, which begins one byte into the block.
 char* lay_out_copy(char* block, const char* word, std::size_t length);
 
-// Whether the index holds word[0, length), whose key is key.
-bool index_holds(const ChainIndex& index, const char* word, std::size_t length, std::uint64_t key);
+// The copy of word[0, length), whose key is key, that the index holds, or
+// null. Only reads.
+const char* index_find(const ChainIndex& index, const char* word, std::size_t length, std::uint64_t key);
+
+// Whether a copy from lay_out_copy holds word[0, length).
+bool copy_holds(const char* copy, const char* word, std::size_t length);
 
 // Keeps the index at most three quarters full with one more word. False when
 // memory runs out; the index is then unchanged.

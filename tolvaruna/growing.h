@@ -41,6 +41,7 @@ public:
     // Within the reserved capacity.
     void resize(std::size_t size) { size_ = size; }
     T* data() { return data_; }
+    const T* data() const { return data_; }
     std::size_t size() const { return size_; }
     T& operator[](std::size_t i) { return data_[i]; }
 

@@ -3,8 +3,9 @@
 #include "tokenizer.h"
 #include "word_pieces.h"
 #include "word_set.h"
+#include "workers.h"
 
-#include <pthread.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,11 @@
 
 namespace {
 
+// What each worker reads in a round. Measured on 10 cores: less leaves the
+// workers waiting for each other between rounds more often, more costs
+// memory for no gain.
+constexpr std::size_t read_per_worker = std::size_t(512) << 10;
+
 // The first pass of the run empties the chains (they start empty anyway).
 void ready_word_table()
 {
@@ -24,20 +30,22 @@ void ready_word_table()
     }
 }
 
-// What one read goes into: the bytes carried over from the read before, then
-// room for one more read and the NUL after it.
+// What one round of reading goes into: the start of a word carried over
+// from the round before, then room for the round's bytes and a NUL.
 struct ReadBuffer {
     ReadBuffer() = default;
     ReadBuffer(const ReadBuffer&) = delete;
     ReadBuffer& operator=(const ReadBuffer&) = delete;
     ~ReadBuffer() { std::free(data); }
 
-    // False when memory runs out; the kept bytes are still there.
-    bool make_room(std::size_t kept)
+    // False when memory runs out; the bytes there are kept.
+    bool make_room(std::size_t size)
     {
-        if (capacity >= kept + word_file_read_size + 1)
+        if (capacity >= size)
             return true;
-        const std::size_t grown = std::max(capacity * 2, kept + word_file_read_size + 1);
+        // Only a carried word outgrows the first size: it doubles, so that a
+        // long word is not copied once per round.
+        const std::size_t grown = capacity ? std::max(capacity * 2, size) : size;
         char* moved = static_cast<char*>(std::realloc(data, grown));
         if (!moved)
             return false;
@@ -50,46 +58,99 @@ struct ReadBuffer {
     std::size_t capacity = 0;
 };
 
-// One read on a thread of its own, so that its bytes come in while those
-// of the read before are split; read at once when no thread can be started.
-class ReadAhead {
-public:
-    ReadAhead(std::FILE* file, char* into) : file_(file), into_(into)
-    {
-        running_ = pthread_create(&thread_, nullptr, &ReadAhead::read, this) == 0;
-        if (!running_)
-            read(this);
-    }
-    ReadAhead(const ReadAhead&) = delete;
-    ReadAhead& operator=(const ReadAhead&) = delete;
-    ~ReadAhead() { finish(); }
-
-    // The number of bytes read: fewer than a full read at the end of the file
-    // or on a read error.
-    std::size_t finish()
-    {
-        if (running_)
-            pthread_join(thread_, nullptr);
-        running_ = false;
-        return got_;
-    }
-
-private:
-    static void* read(void* self)
-    {
-        auto* ahead = static_cast<ReadAhead*>(self);
-        ahead->got_ = std::fread(ahead->into_, 1, word_file_read_size, ahead->file_);
-        return nullptr;
-    }
-
-    std::FILE* file_;
-    char* into_;
-    pthread_t thread_{};
-    bool running_ = false;
-    std::size_t got_ = 0;
+// Where a word file's bytes come from: a regular file is read by the workers
+// themselves, each its own pieces, from its descriptor; anything else through
+// the stream, one round at a time.
+struct WordSource {
+    std::FILE* file;
+    int fd = -1;          // >= 0 for a regular file
+    off_t position = 0;   // of the next byte to read
+    off_t remaining = 0;  // bytes up to the file's end, for a regular file
 };
 
+WordSource source_of(std::FILE* file)
+{
+    WordSource source{file};
+    const int fd = fileno(file);
+    struct stat status {};
+    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return source;
+    const off_t position = ftello(file);
+    if (position < 0)
+        return source;
+    source.fd = fd;
+    source.position = position;
+    source.remaining = std::max<off_t>(0, status.st_size - position);
+    return source;
+}
+
+// A word file being loaded, round by round.
+struct Loading {
+    std::FILE* file;
+    WordSource source;
+    std::size_t round;
+    ReadBuffer buffer;
+    bool out_of_memory = false;
+};
+
+// The next round of a word file: the word that the last one ended inside
+// moved to the start of the buffer, then the round's bytes behind it, read
+// here from a stream or left to the workers for a regular file. On entry
+// next still describes the last round.
+bool next_round(void* context, const Offered* last, Stretch& next)
+{
+    Loading& load = *static_cast<Loading*>(context);
+    std::size_t kept = 0;
+    if (last) {
+        if (next.ends_data || last->valid < next.length)
+            return false;
+        kept = last->valid - last->carried;
+        if (last->carried > 0)
+            std::memmove(load.buffer.data, load.buffer.data + last->carried, kept);
+    }
+    WordSource& source = load.source;
+    const std::size_t want =
+        source.fd >= 0 ? std::size_t(std::min<off_t>(source.remaining, off_t(load.round))) : load.round;
+    // Out of memory before its end, a carried word is no word of the file
+    // and is left out.
+    if (!load.buffer.make_room(kept + want + 1)) {
+        load.out_of_memory = true;
+        return false;
+    }
+    next = Stretch{load.buffer.data, kept + want, kept, kept, source.fd, source.position, false};
+    if (source.fd >= 0) {
+        next.ends_data = off_t(want) == source.remaining;
+        source.position += off_t(want);
+        source.remaining -= off_t(want);
+    } else {
+        // Fewer bytes than asked for: the end of the file or a read error.
+        const std::size_t got = std::fread(load.buffer.data + kept, 1, want, load.file);
+        next.length = next.read_from = kept + got;
+        next.ends_data = got < want;
+    }
+    load.buffer.data[next.length] = '\0';
+    return true;
+}
+
+// The one stretch of split_words.
+struct Bytes {
+    char* buffer;
+    std::size_t length;
+};
+
+bool the_bytes(void* context, const Offered* last, Stretch& next)
+{
+    const Bytes& bytes = *static_cast<Bytes*>(context);
+    next = Stretch{bytes.buffer, bytes.length, 0, bytes.length, -1, 0, true};
+    return !last;
+}
+
 }  // namespace
+
+std::size_t word_file_round_size()
+{
+    return read_per_worker * std::size_t(available_cores());
+}
 
 LONG file_length(std::FILE* file)
 {
@@ -107,68 +168,19 @@ bool load_word_file(std::FILE* file)
 {
     ready_word_table();
     Scratches scratch;
-    // Two buffers: one being split while the next read goes into the
-    // other behind the word that the first ended inside.
-    ReadBuffer buffers[2];
-    ReadBuffer* current = &buffers[0];
-    ReadBuffer* other = &buffers[1];
-    std::size_t kept = 0;  // word characters carried to the start of current
-    std::size_t filled = 0;
-    bool ok = current->make_room(0);
-    if (ok)
-        filled = std::fread(current->data, 1, word_file_read_size, file);
-    bool at_end = filled < word_file_read_size;  // end of file or a read error
-    while (ok) {
-        char* bytes = current->data;
-        if (at_end) {
-            bytes[filled] = '\0';
-            ok = offer_words(bytes, filled, scratch);
-            break;
-        }
-        // The kept bytes are all word characters, so the search for the
-        // start of the word that runs to the end never walks back over them
-        // again: a word spanning many reads costs its length once.
-        std::size_t complete = filled;
-        while (complete > kept && is_word_char(bytes[complete - 1]))
-            --complete;
-        if (complete == kept) {
-            // All one word so far: it grows in place until its end comes.
-            // Out of memory before then, it is no word of the file and is
-            // left out.
-            kept = filled;
-            ok = current->make_room(kept);
-            if (ok) {
-                const std::size_t read = std::fread(current->data + kept, 1, word_file_read_size, file);
-                filled = kept + read;
-                at_end = read < word_file_read_size;
-            }
-            continue;
-        }
-        const std::size_t carried = filled - complete;
-        if (!other->make_room(carried)) {
-            offer_words(bytes, complete, scratch);
-            ok = false;
-            break;
-        }
-        std::memcpy(other->data, bytes + complete, carried);
-        ReadAhead next(file, other->data + carried);
-        ok = offer_words(bytes, complete, scratch);
-        const std::size_t read = next.finish();
-        std::swap(current, other);
-        kept = carried;
-        filled = carried + read;
-        at_end = read < word_file_read_size;
-    }
+    Loading load{file, source_of(file), word_file_round_size(), {}};
+    const bool ok = offer_stretches(next_round, &load, scratch);
     std::fclose(file);
     build_word_list();
-    return ok;
+    return ok && !load.out_of_memory;
 }
 
 bool split_words(char* buffer, std::size_t length)
 {
     ready_word_table();
     Scratches scratch;
-    const bool ok = offer_words(buffer, length, scratch);
+    Bytes bytes{buffer, length};
+    const bool ok = offer_stretches(the_bytes, &bytes, scratch);
     build_word_list();
     return ok;
 }

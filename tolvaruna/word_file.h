@@ -15,13 +15,12 @@
 #include <cstddef>
 #include <cstdio>
 
-// The most load_word_file reads at once; the next read runs while the bytes
-// of one are split. Measured on 10 cores: smaller reads leave the workers
-// idle between them, larger ones hold more memory for no gain. A longer
-// word is carried over as many reads as it spans.
-inline constexpr std::size_t word_file_read_size = std::size_t(16) << 20;
+// The most load_word_file reads in one round on the cores this process may
+// use; a smaller file is read in one round of its own length. A longer word
+// is carried over as many rounds as it spans.
+std::size_t word_file_round_size();
 
-// How many pieces the bytes of one read of length bytes are split in, on the
+// How many pieces length bytes of one round are split in, on the
 // cores this process may use; piece i begins at length / count * i. Exposed so
 // that tests can place words across the cuts.
 std::size_t word_piece_count(std::size_t length);

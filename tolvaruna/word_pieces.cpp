@@ -1,11 +1,18 @@
 #include "word_pieces.h"
 
+#include "chain_index.h"
 #include "tokenizer.h"
 #include "word_file.h"
 #include "word_set.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <barrier>
+#include <climits>
+#include <cstring>
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 
@@ -27,6 +34,11 @@ struct Piece {
     std::size_t begin;
     std::size_t end;
     bool starts_inside;  // bytes[begin - 1] is a word character
+    // A word that runs to end is whole: the data end there.
+    bool ends_data;
+    // The piece is the stretch's lead-in, a word begun before it: not split,
+    // its only word is its tail.
+    bool lead_in;
     // Word characters from begin on: the rest of a word that an earlier piece
     // began (0 unless starts_inside).
     std::size_t lead;
@@ -44,9 +56,9 @@ struct Piece {
     std::size_t group_start[group_count + 1];
 };
 
-// A piece's words are looked up in its table of seen words this many at a
-// time, their slots fetched first, so that the cache misses of a batch
-// overlap.
+// The words that a piece does not know yet are looked up in the set and its
+// table of seen words this many at a time, their slots fetched first, so
+// that the cache misses of a batch overlap.
 constexpr std::size_t seen_batch = 16;
 // How many words ahead of the one being merged the set's index slot and the
 // word's bytes are fetched.
@@ -78,32 +90,92 @@ bool make_room_in_seen(SplitScratch& s, std::size_t more)
     return true;
 }
 
-// Notes the words among pending[0, count) that the piece has not had yet, in
-// order. False when memory runs out.
-bool note_words(SplitScratch& s, const Found* pending, std::size_t count)
+// Places in a worker's table of known words.
+constexpr std::size_t known_slots = std::size_t(1) << 13;
+// In a piece that leaves most look-ups in the set out, one word in this
+// many is looked up all the same, to see whether that should change.
+constexpr std::size_t sampled_lookup = 32;
+
+constexpr std::size_t known_bytes = sizeof(KnownWord::bytes);
+
+// Whether the worker's table of known words holds word, with its key.
+bool known_word(const SplitScratch& s, const char* word, std::size_t length, std::uint64_t key)
+{
+    const KnownWord& known = s.known.data()[key & (known_slots - 1)];
+    if (known.key != key || known.length != length || !known.copy)
+        return false;
+    return length <= known_bytes ? same_word_bytes(known.bytes, word, length) : copy_holds(known.copy, word, length);
+}
+
+void note_known(SplitScratch& s, const Found& word, const char* copy)
+{
+    KnownWord& known = s.known[word.key & (known_slots - 1)];
+    known.key = word.key;
+    known.copy = copy;
+    known.length = std::uint32_t(std::min<std::size_t>(word.length, UINT32_MAX));
+    if (word.length <= known_bytes)
+        std::memcpy(known.bytes, word.word, word.length);
+}
+
+// Notes the words among pending[0, count) that neither the set nor the piece
+// has had yet, in order. The set is only read: no worker adds while pieces
+// are split. False when memory runs out.
+bool note_words(SplitScratch& s, Found* pending, std::size_t count)
 {
     if (!make_room_in_seen(s, count))
         return false;
-    for (std::size_t i = 0; i < count; ++i)
-        __builtin_prefetch(&s.seen[pending[i].key & s.seen_mask]);
+    for (std::size_t i = 0; i < count; ++i) {
+        Found& word = pending[i];
+        word.bucket = std::uint64_t(word_bucket(word.word, word.length));
+        prefetch_word_slot(int(word.bucket), word.key);
+        __builtin_prefetch(&s.seen[word.key & s.seen_mask]);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const Found& word = pending[i];
-        std::size_t slot = word.key & s.seen_mask;
-        bool known = false;
-        for (; s.seen[slot] && !known; slot = (slot + 1) & s.seen_mask) {
-            const Found& other = s.found[s.seen[slot] - 1];
-            known = other.key == word.key && other.length == word.length &&
-                    same_word_bytes(other.word, word.word, word.length);
+        if (s.look_in_set || (s.set_lookups + i) % sampled_lookup == 0) {
+            ++s.set_lookups;
+            if (const char* copy = find_word_in_bucket(int(word.bucket), word.word, word.length, word.key)) {
+                ++s.set_hits;
+                note_known(s, word, copy);
+                continue;
+            }
         }
-        if (known)
+        std::size_t slot = word.key & s.seen_mask;
+        bool seen = false;
+        for (; s.seen[slot] && !seen; slot = (slot + 1) & s.seen_mask) {
+            const Found& other = s.found[s.seen[slot] - 1];
+            seen = other.key == word.key && other.length == word.length &&
+                   same_word_bytes(other.word, word.word, word.length);
+        }
+        if (seen)
             continue;
-        // The bucket only for the piece's first sighting of the word.
-        Found first = word;
-        first.bucket = std::uint64_t(word_bucket(word.word, word.length));
-        if (!s.found.push(first))
+        if (!s.found.push(word))
             return false;
         s.seen[slot] = std::uint32_t(s.found.size());
     }
+    return true;
+}
+
+// Readies the worker's table of known words for a piece, and decides from
+// the piece before whether the piece's words are looked up in the set.
+// False when memory runs out.
+bool start_piece(SplitScratch& s)
+{
+    if (s.known.size() == 0) {
+        if (!s.known.reserve(known_slots))
+            return false;
+        std::fill_n(s.known.data(), known_slots, KnownWord{});
+        s.known.resize(known_slots);
+    }
+    if (s.set_lookups > 0) {
+        s.look_in_set = s.set_hits * 4 >= s.set_lookups;
+        s.set_lookups = s.set_hits = 0;
+    }
+    s.found.clear();
+    // The table keeps the size the worker's last piece needed: pieces are
+    // alike, so growing it again through every size would be wasted.
+    if (s.seen_mask)
+        std::fill_n(s.seen.data(), s.seen_mask + 1, 0);
     return true;
 }
 
@@ -130,10 +202,18 @@ bool group_found(SplitScratch& s, Piece& p)
     return true;
 }
 
-// Splits one piece of buffer[0, length): notes its words and writes NUL over
-// the separator ending each word, touching no byte outside the piece.
-void split_piece(char* buffer, std::size_t length, Piece& p, int worker, SplitScratch& s)
+// Splits one piece of the buffer: notes its words and writes NUL over the
+// separator ending each word, touching no byte outside the piece.
+void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s)
 {
+    p.worker = worker;
+    s.found.clear();
+    if (p.lead_in)
+        return;
+    if (!start_piece(s)) {
+        p.failed = true;
+        return;
+    }
     std::size_t from = p.begin;
     if (p.starts_inside) {
         while (from < p.end && is_word_char(buffer[from]))
@@ -142,31 +222,65 @@ void split_piece(char* buffer, std::size_t length, Piece& p, int worker, SplitSc
         if (from < p.end)
             buffer[from] = '\0';
     }
-    // The table keeps the size the worker's last piece needed: pieces are
-    // alike, so growing it again through every size would be wasted.
-    s.found.clear();
-    if (s.seen_mask)
-        std::fill_n(s.seen.data(), s.seen_mask + 1, 0);
     Found pending[seen_batch];
     std::size_t waiting = 0;
     bool ok = true;
     for_each_run(buffer, from, p.end, [&](std::size_t start, std::size_t end) {
-        if (end == p.end && end != length) {
+        if (end == p.end && !p.ends_data) {
             p.tail = start;
             return;
         }
-        if (end < length)
+        if (end < p.end)
             buffer[end] = '\0';
         const char* word = buffer + start;
-        pending[waiting++] = Found{word, word_key(word, end - start), end - start, 0};
+        const std::uint64_t key = word_key(word, end - start);
+        if (known_word(s, word, end - start, key))
+            return;
+        pending[waiting++] = Found{word, key, end - start, 0};
         if (waiting == seen_batch) {
             ok = ok && note_words(s, pending, waiting);
             waiting = 0;
         }
     });
     ok = ok && note_words(s, pending, waiting);
-    p.worker = worker;
     p.failed = !ok || !group_found(s, p);
+}
+
+// Reads size bytes at offset into bytes; fewer at the end of the file or on
+// a read error.
+std::size_t read_at(int fd, char* bytes, std::size_t size, off_t offset)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(fd, bytes + got, size - got, offset + off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    return got;
+}
+
+// Reads the piece's bytes that are not there yet, and learns whether the
+// byte before it is a word character: read again from the file, since the
+// worker reading the piece before may not have it yet. A short read ends the
+// data in this piece.
+void fill_piece(const Stretch& in, Piece& p)
+{
+    if (in.fd < 0 || p.lead_in || p.end <= in.read_from)
+        return;
+    if (p.begin > in.read_from) {
+        char before = 0;
+        read_at(in.fd, &before, 1, in.offset + off_t(p.begin - 1 - in.read_from));
+        p.starts_inside = is_word_char(before);
+    }
+    const std::size_t from = std::max(p.begin, in.read_from);
+    const std::size_t got = read_at(in.fd, in.buffer + from, p.end - from, in.offset + off_t(from - in.read_from));
+    if (got < p.end - from) {
+        p.end = from + got;
+        p.ends_data = true;
+    }
 }
 
 // Below this many bytes one thread splits and merges alone: starting the
@@ -182,46 +296,43 @@ int workers_for(std::size_t length)
     return length < parallel_split_from ? 1 : available_cores();
 }
 
-// Null when memory runs out.
-Piece* cut_pieces(const char* buffer, std::size_t length, std::size_t count)
+// The stretch's pieces: its lead-in, if any, then count pieces of the bytes
+// after it. Null when memory runs out.
+Piece* cut_pieces(const Stretch& in, std::size_t count, std::size_t& total)
 {
-    Piece* pieces = static_cast<Piece*>(std::calloc(count, sizeof(Piece)));
+    const std::size_t first = in.lead_in > 0 ? 1 : 0;
+    total = first + count;
+    Piece* pieces = static_cast<Piece*>(std::calloc(total, sizeof(Piece)));
     if (!pieces)
         return nullptr;
+    if (first) {
+        pieces[0] = Piece{};
+        pieces[0].end = in.lead_in;
+        pieces[0].lead_in = true;
+        pieces[0].tail = 0;
+        pieces[0].ends_data = count == 0 && in.ends_data;
+    }
+    const std::size_t length = in.length - in.lead_in;
     for (std::size_t i = 0; i < count; ++i) {
-        Piece& p = pieces[i];
-        p.begin = length / count * i;
-        p.end = i + 1 == count ? length : length / count * (i + 1);
-        // Read here, before any worker writes NUL over a separator.
-        p.starts_inside = p.begin > 0 && is_word_char(buffer[p.begin - 1]);
+        Piece& p = pieces[first + i];
+        p.begin = in.lead_in + length / count * i;
+        p.end = i + 1 == count ? in.length : in.lead_in + length / count * (i + 1);
+        p.ends_data = i + 1 == count && in.ends_data;
+        // Read here, before any worker writes NUL over a separator; bytes to
+        // be read are looked at by the worker that reads them.
+        if (p.begin > 0 && p.begin - 1 < (in.fd < 0 ? in.length : in.read_from))
+            p.starts_inside = is_word_char(in.buffer[p.begin - 1]);
         p.tail = no_tail;
     }
     return pieces;
 }
 
-// The first phase: every piece split, side by side. Returns how many pieces
-// from the first on split without running out of memory.
-std::size_t split_pieces(char* buffer, std::size_t length, Piece* pieces, std::size_t count, int workers,
-                         Scratches& scratch)
-{
-    for (int w = 0; w < workers; ++w)
-        scratch[w].out.clear();
-    std::atomic<std::size_t> next_piece{0};
-    run_workers(workers, [&](int worker) {
-        for (std::size_t i; (i = next_piece++) < count;)
-            split_piece(buffer, length, pieces[i], worker, scratch[worker]);
-    });
-    std::size_t split = 0;
-    while (split < count && !pieces[split].failed)
-        ++split;
-    return split;
-}
-
 // Points each of pieces[0, split) at its words and gives its tail word, if
 // any, its end: the pieces that the word covers whole have it all as their
-// lead. Returns how many words the pieces offer in all.
-std::size_t settle_tails(const char* buffer, std::size_t length, Piece* pieces, std::size_t count,
-                         std::size_t split, Scratches& scratch)
+// lead. A tail that runs on past the stretch is not offered but carried.
+// Returns how many words the pieces offer in all.
+std::size_t settle_tails(const Stretch& in, Piece* pieces, std::size_t split, Scratches& scratch,
+                         Offered& result)
 {
     std::size_t offered = 0;
     for (std::size_t i = 0; i < split; ++i) {
@@ -231,11 +342,17 @@ std::size_t settle_tails(const char* buffer, std::size_t length, Piece* pieces, 
         if (p.tail == no_tail)
             continue;
         std::size_t j = i + 1;
-        while (j < count && pieces[j].lead == pieces[j].end - pieces[j].begin)
+        while (j < split && pieces[j].lead == pieces[j].end - pieces[j].begin && !pieces[j].ends_data)
             ++j;
-        const std::size_t end = j < count ? pieces[j].begin + pieces[j].lead : length;
+        if (j == split && !pieces[split - 1].ends_data) {
+            result.carried = p.tail;
+            p.tail = no_tail;
+            break;
+        }
+        // Past the last piece only from a lead-in that the data end behind.
+        const std::size_t end = j < split ? pieces[j].begin + pieces[j].lead : result.valid;
         const std::size_t size = end - p.tail;
-        const char* word = buffer + p.tail;
+        const char* word = in.buffer + p.tail;
         p.tail_word = Found{word, word_key(word, size), size, std::uint64_t(word_bucket(word, size))};
         ++offered;
     }
@@ -267,32 +384,101 @@ bool merge_piece_group(const Piece& p, int g, int worker, std::size_t& added)
     return true;
 }
 
-// The second phase: the words of pieces[0, split) into the set, in piece
-// order within each chain, the groups of chains shared out among the
-// workers. False when memory ran out; the chains that were merged until then
-// keep their words.
-bool merge_pieces(const Piece* pieces, std::size_t split, int workers)
-{
+// One stretch on its way through the two phases, and the next ones: the
+// workers stay for all of them, meeting between phases.
+struct Rounds {
+    NextStretch next;
+    void* context;
+    Scratches& scratch;
+    Stretch in;
+    Offered result;
+    Piece* pieces = nullptr;
+    std::size_t count = 0;
+    std::size_t split = 0;  // the pieces to merge
+    std::atomic<std::size_t> next_piece{0};
     std::atomic<int> next_group{0};
     std::atomic<bool> exhausted{false};
     std::size_t added[max_workers] = {};
-    run_workers(std::min(workers, group_count), [&](int worker) {
-        // Counted here and stored once: neighbouring counters share a cache
-        // line.
-        std::size_t added_here = 0;
-        for (int g; !exhausted && (g = next_group++) < group_count;) {
-            for (std::size_t i = 0; i < split; ++i) {
-                if (!merge_piece_group(pieces[i], g, worker, added_here)) {
-                    exhausted = true;
-                    break;
-                }
+    bool ok = true;
+    bool done = false;
+};
+
+// Cuts the stretch in pieces for the first phase. False when memory runs
+// out.
+bool start_round(Rounds& r, int workers)
+{
+    const std::size_t length = r.in.length - r.in.lead_in;
+    r.result = Offered{true, r.in.length, r.in.length};
+    r.pieces = cut_pieces(r.in, length ? word_piece_count(length) : 0, r.count);
+    for (int w = 0; w < workers; ++w)
+        r.scratch[w].out.clear();
+    r.next_piece = 0;
+    r.next_group = 0;
+    return r.pieces != nullptr;
+}
+
+// The first phase, a worker's share: pieces read, if need be, and split.
+void split_share(Rounds& r, int worker)
+{
+    for (std::size_t i; (i = r.next_piece++) < r.count;) {
+        fill_piece(r.in, r.pieces[i]);
+        split_piece(r.in.buffer, r.pieces[i], worker, r.scratch[worker]);
+    }
+}
+
+// Between the phases: the pieces to merge are those up to the first that ran
+// out of memory, and none after the one where the data end; their tails are
+// settled and the array's room reserved for every word they offer, so that
+// no addition can be refused for its sake.
+void after_split(Rounds& r)
+{
+    std::size_t& split = r.split;
+    split = 0;
+    while (split < r.count && !r.pieces[split].failed && !(split > 0 && r.pieces[split - 1].ends_data))
+        ++split;
+    if (split > 0 && r.pieces[split - 1].ends_data)
+        r.result.valid = r.result.carried = r.pieces[split - 1].end;
+    r.result.ok = split == r.count || (split > 0 && r.pieces[split - 1].ends_data);
+    const std::size_t offered = settle_tails(r.in, r.pieces, split, r.scratch, r.result);
+    if (!reserve_words(offered)) {
+        r.result.ok = false;
+        split = 0;
+    }
+}
+
+// The second phase, a worker's share: the words of the pieces into the set,
+// in piece order within each chain, by groups of chains.
+void merge_share(Rounds& r, int worker)
+{
+    // Counted here and stored once: neighbouring counters share a cache
+    // line.
+    std::size_t added = 0;
+    for (int g; !r.exhausted && (g = r.next_group++) < group_count;) {
+        for (std::size_t i = 0; i < r.split; ++i) {
+            if (!merge_piece_group(r.pieces[i], g, worker, added)) {
+                r.exhausted = true;
+                break;
             }
         }
-        added[worker] = added_here;
-    });
-    for (std::size_t n : added)
+    }
+    r.added[worker] = added;
+}
+
+// After the second phase: the words counted, and the next stretch begun.
+void after_merge(Rounds& r, int workers)
+{
+    for (std::size_t& n : r.added) {
         word_count += int(n);
-    return !exhausted;
+        n = 0;
+    }
+    std::free(r.pieces);
+    r.pieces = nullptr;
+    r.ok = r.ok && r.result.ok && !r.exhausted;
+    r.done = !r.ok || !r.next(r.context, &r.result, r.in);
+    if (!r.done && !start_round(r, workers)) {
+        r.ok = false;
+        r.done = true;
+    }
 }
 
 }  // namespace
@@ -304,25 +490,34 @@ std::size_t word_piece_count(std::size_t length)
     return std::clamp<std::size_t>(length / smallest_piece, 1, std::size_t(workers_for(length)) * pieces_per_worker);
 }
 
-bool offer_words(char* buffer, std::size_t length, Scratches& scratch)
+bool offer_stretches(NextStretch next, void* context, Scratches& scratch)
 {
-    if (length == 0)
+    Rounds r{next, context, scratch, Stretch{}, Offered{}};
+    if (!next(context, nullptr, r.in))
         return true;
-    const int workers = workers_for(length);
-    const std::size_t count = word_piece_count(length);
-    Piece* pieces = cut_pieces(buffer, length, count);
-    if (!pieces)
+    const int workers = workers_for(r.in.length - r.in.lead_in);
+    if (!start_round(r, workers))
         return false;
-    std::size_t split = split_pieces(buffer, length, pieces, count, workers, scratch);
-    const std::size_t offered = settle_tails(buffer, length, pieces, count, split, scratch);
-    // With the array's room for every word of the split pieces reserved, no
-    // addition can be refused for its sake.
-    bool ok = split == count;
-    if (!reserve_words(offered)) {
-        ok = false;
-        split = 0;
-    }
-    ok = merge_pieces(pieces, split, workers) && ok;
-    std::free(pieces);
-    return ok;
+    const auto between_phases = [&r, workers, merging = false]() mutable noexcept {
+        if (!merging)
+            after_split(r);
+        else
+            after_merge(r, workers);
+        merging = !merging;
+    };
+    std::barrier meet(workers, between_phases);
+    const auto work = [&](int worker) {
+        while (!r.done) {
+            split_share(r, worker);
+            meet.arrive_and_wait();
+            merge_share(r, worker);
+            meet.arrive_and_wait();
+        }
+    };
+    // The workers that could not be started are not waited for.
+    run_workers(workers, work, [&](int missing) {
+        for (int i = 0; i < missing; ++i)
+            meet.arrive_and_drop();
+    });
+    return r.ok;
 }

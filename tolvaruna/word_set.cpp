@@ -37,16 +37,6 @@ std::size_t listed[word_table_size];
 char** list_block;
 std::size_t list_capacity;
 
-WORD hash_of_tail(const char* word, std::size_t length)
-{
-    WORD sum = 0;
-    for (std::size_t i = length > 15 ? length - 15 : 0; i < length; ++i) {
-        sum = WORD(sum + static_cast<signed char>(word[i]));
-        sum = WORD(sum << 1);
-    }
-    return WORD(sum + (sum >> 8));
-}
-
 // Where each chain's words begin in the array now, and where they began
 // after the last rebuild.
 std::size_t list_start[word_table_size];
@@ -117,12 +107,7 @@ void list_new_words(int first)
 
 WORD word_hash(const char* word)
 {
-    return hash_of_tail(word, std::strlen(word));
-}
-
-int word_bucket(const char* word, std::size_t length)
-{
-    return hash_of_tail(word, length) & 0xFFF;
+    return hash_of_word_tail(word, std::strlen(word));
 }
 
 char* copy_word(const char* word)
@@ -137,7 +122,7 @@ char* copy_word(const char* word)
 Added add_word_in_bucket(int worker, int bucket, const char* word, std::size_t length, std::uint64_t key)
 {
     ChainIndex& index = indexes[bucket];
-    if (index_holds(index, word, length, key))
+    if (index_find(index, word, length, key))
         return Added::present;
     WorkerArenas& arena = arenas[worker];
     if (!make_room_for_one(index))
@@ -155,6 +140,11 @@ Added add_word_in_bucket(int worker, int bucket, const char* word, std::size_t l
     word_table[bucket] = entry;
     index_copy(index, entry->word, key);
     return Added::added;
+}
+
+const char* find_word_in_bucket(int bucket, const char* word, std::size_t length, std::uint64_t key)
+{
+    return index_find(indexes[bucket], word, length, key);
 }
 
 void prefetch_word_slot(int bucket, std::uint64_t key)

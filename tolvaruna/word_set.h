@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/win_types.h"
+#include "word_hashes.h"
 #include "workers.h"
 
 #include <cstddef>
@@ -59,15 +60,7 @@ void reset_word_set();
 // The word-file loader's way in, for adding words from several threads at
 // once. Each call names a worker (below max_workers), which owns its own
 // arena; two calls may run at the same time only with different workers and
-// different buckets.
-
-// word_hash(word) & 0xFFF for word[0, length), reading at most its last 15
-// bytes: a character 16 or more places from the end is doubled out of the
-// 16-bit sum.
-int word_bucket(const char* word, std::size_t length);
-
-// The index's own 64-bit hash of word[0, length).
-std::uint64_t word_key(const char* word, std::size_t length);
+// different buckets. word_hashes.h gives the bucket and key they take.
 
 // memcmp(a, b, length) == 0, without a call for the short words that most
 // comparisons meet. Reads only a[0, length) and b[0, length).
@@ -95,6 +88,10 @@ enum class Added { present, added, out_of_memory };
 // the worker's arena. It leaves word_count alone: the caller adds the words
 // it added, once no worker runs. Requires room reserved for the array.
 Added add_word_in_bucket(int worker, int bucket, const char* word, std::size_t length, std::uint64_t key);
+
+// The set's own copy of word[0, length), or null when the set lacks it. Only
+// reads: any number of calls may run at the same time while none adds.
+const char* find_word_in_bucket(int bucket, const char* word, std::size_t length, std::uint64_t key);
 
 // Asks the cache for the index slot where a lookup of the key in the bucket
 // starts, ahead of the add_word_in_bucket that needs it.

@@ -31,20 +31,29 @@ void* run_worker(void* job)
 
 // Runs work(worker) on `workers` threads, this one being worker 0, and waits
 // for them. Work must pull its tasks from a shared counter, so that the
-// tasks of a worker that could not be started are done by the others.
-template <class Work>
-void run_workers(int workers, Work work)
+// tasks of a worker that could not be started are done by the others; before
+// this thread's own work, missing(count) learns how many could not.
+template <class Work, class Missing>
+void run_workers(int workers, Work work, Missing missing)
 {
     pthread_t threads[max_workers];
     std::pair<Work*, int> jobs[max_workers];
+    const int wanted = std::clamp(workers, 1, max_workers);
     int started = 0;
-    for (int w = 1; w < std::min(workers, max_workers); ++w) {
+    for (int w = 1; w < wanted; ++w) {
         jobs[started] = {&work, w};
         if (pthread_create(&threads[started], nullptr, run_worker<Work>, &jobs[started]) != 0)
             break;
         ++started;
     }
+    missing(wanted - 1 - started);
     work(0);
     for (int i = 0; i < started; ++i)
         pthread_join(threads[i], nullptr);
+}
+
+template <class Work>
+void run_workers(int workers, Work work)
+{
+    run_workers(workers, work, [](int) {});
 }

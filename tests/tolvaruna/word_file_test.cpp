@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr std::size_t read_size = word_file_read_size;
 
 class WordFile : public FreshWordSet {
 protected:
@@ -195,6 +194,7 @@ TEST_F(WordFile, WordsFromLaterFilesJoin)
 
 TEST_F(WordFile, ReadBoundariesDoNotChangeTheWords)
 {
+    const std::size_t read_size = word_file_round_size();
     const std::string long_word(read_size * 5 / 2, 'q');
     const TokenRow rows[] = {
         {"word-crossing-the-boundary", std::string(read_size - 3, ' ') + "crossing tail", {"crossing", "tail"}},
@@ -269,6 +269,7 @@ ssize_t read_then_fail(void* cookie, char* out, std::size_t size)
 
 TEST_F(WordFile, ReadErrorKeepsTheWordsReadBeforeIt)
 {
+    const std::size_t read_size = word_file_round_size();
     const TokenRow rows[] = {
         {"error-in-first-read", "alpha beta ga", {"alpha", "beta", "ga"}},
         {"error-after-a-carried-word", std::string(read_size - 2, ' ') + "abcdefg", {"abcdefg"}},
@@ -312,7 +313,8 @@ private:
 };
 
 // Random words from a small vocabulary, so that words repeat within and
-// across pieces, then at every piece boundary the shape the row asks for.
+// across pieces, then at every piece boundary and every boundary between a
+// load's rounds the shape the row asks for.
 struct BoundaryRow {
     const char* name;
     // Writes into bytes around the boundary at `at`; pieces are `piece` long.
@@ -378,6 +380,10 @@ TEST_F(WordFile, PiecesSplitOnAllCoresGiveTheSinglePass)
             std::string bytes = text_of_repeated_words(length, unsigned(cores));
             for (std::size_t i = 1; i < count; ++i)
                 row.shape(bytes, length / count * i, length / count);
+            // And where a load reads its rounds from the file.
+            const std::size_t round = word_file_round_size();
+            for (std::size_t at = round; at + 16 < length; at += round)
+                row.shape(bytes, at, round);
             const std::vector<std::string> expected = reference_word_list(reference_words(bytes));
             reset_word_set();
             split(bytes);

@@ -1,0 +1,79 @@
+// The two hashes of a word: its chain's 16-bit hash, whose low 12 bits pick
+// the bucket, and the 64-bit key that the chains' indexes and the loader's
+// tables look words up by. Inline: the loader takes both for most words it
+// meets.
+#pragma once
+
+#include "platform/win_types.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The sum of the characters (read as signed bytes), doubled after each one,
+// plus its own high byte, all within 16 bits, for word[0, length). Only the
+// last 15 characters count: one 16 or more places from the end is doubled
+// out of the 16-bit sum.
+inline WORD hash_of_word_tail(const char* word, std::size_t length)
+{
+    WORD sum = 0;
+    for (std::size_t i = length > 15 ? length - 15 : 0; i < length; ++i) {
+        sum = WORD(sum + static_cast<signed char>(word[i]));
+        sum = WORD(sum << 1);
+    }
+    return WORD(sum + (sum >> 8));
+}
+
+// word_hash(word) & 0xFFF for word[0, length).
+inline int word_bucket(const char* word, std::size_t length)
+{
+    return hash_of_word_tail(word, length) & 0xFFF;
+}
+
+namespace word_key_parts {
+
+inline std::uint64_t load64(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint64_t load32(const char* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint64_t mix(std::uint64_t a, std::uint64_t b)
+{
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+inline constexpr std::uint64_t seed = 0xa0761d6478bd642full;
+inline constexpr std::uint64_t multiplier = 0xe7037ed1a0b428dbull;
+
+}  // namespace word_key_parts
+
+// The indexes' own 64-bit hash of word[0, length).
+inline std::uint64_t word_key(const char* word, std::size_t length)
+{
+    using namespace word_key_parts;
+    if (length >= 8) {
+        std::uint64_t hash = mix(load64(word) ^ seed, length ^ multiplier);
+        for (std::size_t i = 8; i < length; i += 8)
+            hash = mix(hash ^ load64(word + std::min(i, length - 8)), multiplier);
+        return hash;
+    }
+    std::uint64_t bytes = 0;
+    if (length >= 4) {
+        bytes = load32(word) | (load32(word + length - 4) << (8 * (length - 4)));
+    } else {
+        for (std::size_t i = 0; i < length; ++i)
+            bytes |= std::uint64_t(static_cast<unsigned char>(word[i])) << (8 * i);
+    }
+    return mix(bytes ^ seed, length ^ multiplier);
+}
