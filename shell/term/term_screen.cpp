@@ -126,6 +126,7 @@ bool TermScreen::dispatch_next(int timeout_ms)
         }
         if (event->type == InputEvent::Type::Key && event->ctrl && event->text == "z") {
             terminal_.suspend();
+            draw();
             continue;
         }
         if (layers_.empty())

@@ -2,7 +2,7 @@
 # In a terminal the program puts the terminal back as it found it on every
 # way out: SIGINT, SIGTERM and SIGHUP end it by that signal with the
 # terminal's settings as they were; Ctrl+Z stops it with the settings as
-# they were and the screen given back; after SIGCONT it draws its dialog
+# they were and the screen given back; after fg it draws its dialog
 # again and Escape ends it with status 0.
 # Usage: terminal_restore_e2e.sh TOLVARUNA_BINARY
 set -euo pipefail
@@ -45,20 +45,15 @@ for signal in INT TERM HUP; do
     tmux_stop
 done
 
-tmux_start 100 40 /tmp "$binary" --terminal
+E2E_JOB_CONTROL=1 tmux_start 100 40 /tmp "$binary" --terminal
 wait_for "PRESS"
 pid=$(program_pid)
-tty=$(tmux_cmd display -p -t e2e '#{pane_tty}')
 keys C-z
 wait_gone "PRESS"
-for _ in $(seq 50); do
-    [[ $(ps -o stat= -p "$pid") == T* ]] && break
-    sleep 0.1
-done
+tmux_wait_stopped
 [[ $(ps -o stat= -p "$pid") == T* ]] || fail "Ctrl+Z did not stop the program"
-stty -a -F "$tty" > "$tmux_dir/stty.stopped"
 same_terminal_settings "$tmux_dir/stty.stopped" || fail "the stopped program left the terminal's settings changed"
-kill -CONT "$pid"
+tmux_continue
 wait_for "PRESS"
 wait_for "Max Number"
 echo "Ctrl+Z: stopped with the terminal as it was; continued and drawn again"
