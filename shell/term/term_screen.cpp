@@ -57,6 +57,7 @@ void TermScreen::draw()
 {
     erase();
     for (Shown& shown : layers_) {
+        shown.layer->fit(LINES, COLS);
         place(shown);
         Canvas canvas(shown.layer->origin_row, shown.layer->origin_column, terminal_.utf8());
         shown.layer->draw(canvas);

@@ -222,6 +222,11 @@ Terminal::~Terminal()
     terminal_fd = -1;
 }
 
+int Terminal::rows() const
+{
+    return LINES;
+}
+
 int Terminal::columns() const
 {
     return COLS;

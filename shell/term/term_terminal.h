@@ -62,6 +62,7 @@ public:
 
     // Whether the locale's encoding is UTF-8: else only ASCII is shown.
     bool utf8() const { return utf8_; }
+    int rows() const;
     int columns() const;
 
     // The next input. Waits at most timeout_ms (-1: for ever), and no longer
