@@ -16,17 +16,20 @@ program_pid() {
     pgrep -P "$shell" -f "$binary" | head -n 1
 }
 
-# Outside a UTF-8 locale only ASCII shows: a character beyond it as its code.
+# Outside a UTF-8 locale only ASCII shows: a control character as a caret
+# and its letter, a byte beyond ASCII as its code, never the raw byte.
 # (The renderer is the same; this run only looks at the file-open dialog.)
 scratch=$(mktemp -d)
-touch "$scratch/caf$(printf '\xC3\xA9').txt"
+touch "$scratch/caf$(printf '\xC3\xA9').txt" "$scratch/latin$(printf '\xE9').txt" "$scratch/esc$(printf '\033')[1m.txt"
 E2E_LOCALE=C tmux_start 100 40 "$scratch" "$binary" --terminal
 wait_for "PRESS"
 keys Tab Tab Enter
-wait_for "caf<U+00E9>.txt"
+wait_for "caf<C3><A9>.txt"
+wait_for "latin<E9>.txt"
+wait_for "esc^[[1m.txt"
 keys Escape Escape
 expect_clean_exit
-echo "C locale: caf<U+00E9>.txt"
+echo "C locale: caf<C3><A9>.txt, latin<E9>.txt, esc^[[1m.txt"
 tmux_stop
 rm -rf "$scratch"
 
