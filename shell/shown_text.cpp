@@ -1,6 +1,7 @@
 #include "shown_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -96,11 +97,35 @@ void append_named(std::string& out, const char* name)
     out += "\u203A";
 }
 
+// Read by the scan's threads too; set before they start.
+std::atomic<ShownForm> shown_form{ShownForm::Unicode};
+
+// The ASCII form of one byte that is not a line break or tab kept as such.
+void append_ascii(std::string& out, unsigned char byte)
+{
+    if (byte < 0x20 || byte == 0x7F) {
+        out += '^';
+        out += char(byte ^ 0x40);
+    } else if (byte >= 0x80) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "<%02X>", unsigned(byte));
+        out += hex;
+    } else {
+        out += char(byte);
+    }
+}
+
 }  // namespace
+
+void set_shown_form(ShownForm form)
+{
+    shown_form.store(form, std::memory_order_relaxed);
+}
 
 std::string shown_text(const char* bytes, int length, bool multi_line, int name_length)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    const bool ascii = shown_form.load(std::memory_order_relaxed) == ShownForm::Ascii;
     std::string out;
     out.reserve(std::size_t(std::min(length, 4 * shown_line_limit)));
     int line_start = 0;
@@ -116,13 +141,32 @@ std::string shown_text(const char* bytes, int length, bool multi_line, int name_
                 }
             }
             if (end > i) {
-                out += "\u2026\u2039" + std::to_string(end - i) + " more bytes\u203A";
+                const std::string more = std::to_string(end - i) + " more bytes";
+                out += ascii ? "...<" + more + ">" : "\u2026\u2039" + more + "\u203A";
                 i = end;
                 continue;  // the break itself is shown next
             }
         }
+        // Line breaks and tabs are single bytes in either form.
+        const bool breaks_lines = multi_line && i >= name_length;
+        if (breaks_lines && (data[i] == '\r' || data[i] == '\n')) {
+            if (data[i] == '\r' && i + 1 < length && data[i + 1] == '\n')
+                ++i;
+            ++i;
+            out += '\n';
+            line_start = i;
+            continue;
+        }
+        if (breaks_lines && data[i] == '\t') {
+            ++i;
+            out += '\t';
+            continue;
+        }
+        if (ascii) {
+            append_ascii(out, data[i++]);
+            continue;
+        }
         std::uint32_t code;
-        const int start = i;
         const int used = decode_utf8(data + i, length - i, code);
         if (used == 0) {
             append_utf8(out, replacement_character);
@@ -130,15 +174,7 @@ std::string shown_text(const char* bytes, int length, bool multi_line, int name_
             continue;
         }
         i += used;
-        const bool breaks_lines = multi_line && start >= name_length;
-        if (breaks_lines && (code == '\r' || code == '\n')) {
-            if (code == '\r' && i < length && data[i] == '\n')
-                ++i;
-            out += '\n';
-            line_start = i;
-        } else if (breaks_lines && code == '\t') {
-            out += '\t';
-        } else if (code < 0x20) {
+        if (code < 0x20) {
             append_utf8(out, 0x2400 + code);
         } else if (code == 0x7F) {
             append_utf8(out, 0x2421);

@@ -26,6 +26,17 @@ inline constexpr int shown_line_limit = 32768;
 // ends in a mark saying how many bytes are not shown.
 std::string shown_text(const char* bytes, int length, bool multi_line, int name_length = 0);
 
+// What shown text is written in. Unicode: as above. Ascii, for a terminal
+// whose locale's encoding shows nothing beyond ASCII: a control character as
+// a caret and its letter ("^[" for ESC, "^?" for DEL), as terminals and
+// editors write them, and every byte beyond ASCII as its hex code in angle
+// brackets ("<E9>"), whatever it is part of; line breaks, tabs and the cut
+// of long lines as in Unicode form.
+enum class ShownForm { Unicode, Ascii };
+// The form of every shown text from now on: a renderer that shows only
+// ASCII sets it when it starts, before any text is shown. Unicode unless set.
+void set_shown_form(ShownForm form);
+
 // A file name on one line, whatever it holds.
 std::string shown_file_name(const std::string& name);
 

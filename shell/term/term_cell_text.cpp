@@ -28,6 +28,21 @@ TextCell code_name(std::uint32_t code)
     return {std::string(name, std::size_t(length)), length};
 }
 
+// What a terminal that shows only ASCII shows for a character it cannot:
+// a control as a caret and its letter, else its bytes' hex codes.
+TextCell ascii_name(std::string_view bytes, std::uint32_t code)
+{
+    if (code < 0x20 || code == 0x7F)
+        return {std::string{'^', char(code ^ 0x40)}, 2};
+    std::string name;
+    for (const char byte : bytes) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "<%02X>", unsigned(static_cast<unsigned char>(byte)));
+        name += hex;
+    }
+    return {name, int(name.size())};
+}
+
 int width_of(std::uint32_t code, bool utf8_terminal)
 {
     if (code < 0x80)
@@ -47,7 +62,7 @@ TextCell next_cell(std::string_view text, std::size_t& pos, int column, bool utf
     }
     const int width = width_of(code, utf8_terminal);
     if (width <= 0)
-        return code_name(code);
+        return utf8_terminal ? code_name(code) : ascii_name(text.substr(start, pos - start), code);
     TextCell cell{std::string(text.substr(start, pos - start)), width};
     while (pos < text.size()) {
         std::size_t after = pos;

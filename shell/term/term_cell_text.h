@@ -1,8 +1,10 @@
 // Terminal cells of text that has already been made visible (shown_text):
-// how many cells each character takes, double-width ones two, and what a
-// terminal whose locale is not UTF-8 shows instead of a character beyond
-// ASCII (its code, "<U+2400>"), so that every character stays visible
-// there too. It does not decide what a byte looks like: that is shown_text.
+// how many cells each character takes, double-width ones two, and what
+// shows instead of a character the terminal cannot show: its code
+// ("<U+0301>") where the locale's encoding is UTF-8, else, where only ASCII
+// shows, a control as a caret and its letter ("^["), anything else as its
+// bytes' hex codes ("<C3><A9>"). It does not decide what a byte of a box's
+// text looks like: that is shown_text.
 #pragma once
 
 #include <string>
@@ -16,7 +18,7 @@ struct TextCell {
 // The cell that starts at text[pos], for a cell at this column (a tab
 // reaches the next multiple of 8); pos moves past it. Zero-width marks join
 // the character before them; one with nothing to join, and a character the
-// terminal cannot show, is shown by its code.
+// terminal cannot show, is shown by its name above.
 TextCell next_cell(std::string_view text, std::size_t& pos, int column, bool utf8_terminal);
 
 // The first character of UTF-8 text; 0 for an empty one.

@@ -3,27 +3,12 @@
 #include <algorithm>
 
 #include "dialog_navigation.h"
-#include "dialog_units.h"
 #include "term_cell_text.h"
 #include "term_icon.h"
 #include "term_menu.h"
 #include "window_constants.h"
 
 namespace {
-
-// One cell is 4 x 8 dialog units: the units of a font one cell in size.
-constexpr DialogUnits cell_units{1, 1};
-
-// Edges are rounded, not sizes, so that controls that meet in the template
-// meet in cells.
-CellRect cells_of(const ControlTemplate& control)
-{
-    const int left = cell_units.x(control.x);
-    const int top = cell_units.y(control.y);
-    const int right = cell_units.x(control.x + control.cx);
-    const int bottom = cell_units.y(control.y + control.cy);
-    return {top, left, std::max(1, bottom - top), std::max(1, right - left)};
-}
 
 bool is_box(ControlKind kind)
 {
@@ -70,24 +55,74 @@ KeyPress key_press(const InputEvent& event)
 TermDialogWindow::TermDialogWindow(TermScreen& screen, const DialogTemplate& dialog,
                                    const std::vector<ControlFace>& controls, HINSTANCE resources,
                                    WindowEvents& events, TermLayer* owner)
-    : screen_(screen), events_(events), owner_(owner), dialog_(dialog), caption_(dialog.caption ? dialog.caption : ""),
-      client_width_(std::max(1, cell_units.x(dialog.cx))), client_height_(std::max(1, cell_units.y(dialog.cy)))
+    : screen_(screen), events_(events), owner_(owner), dialog_(dialog), caption_(dialog.caption ? dialog.caption : "")
 {
     const bool utf8 = screen.terminal().utf8();
     for (const ControlFace& face : controls) {
-        Control control{face.source, face.kind, cells_of(*face.source), face.text, face.mnemonic, nullptr};
+        Control control{face.source, face.kind, {}, face.text, face.mnemonic, nullptr};
         if (is_box(face.kind)) {
             control.edit = std::make_unique<EditModel>(face.kind == ControlKind::TextEdit,
                                                        (face.source->style & ES_READONLY) != 0, utf8);
             control.edit->set_text(face.text);
         }
-        controls_.push_back(std::move(control));
-        Control& added = controls_.back();
-        if (added.kind == ControlKind::TextEdit && !(added.source->style & ES_AUTOHSCROLL))
-            added.edit->set_wrap(text_area(added).width);
         if (face.kind == ControlKind::Icon)
-            added.text = icon_glyph(resources ? resources->find_icon(face.source->icon) : nullptr, utf8);
+            control.text = icon_glyph(resources ? resources->find_icon(face.source->icon) : nullptr, utf8);
+        controls_.push_back(std::move(control));
     }
+    fit(screen.terminal().rows(), screen.terminal().columns());
+}
+
+void TermDialogWindow::fit(int rows, int columns)
+{
+    if (fitted_for_ == std::pair{rows, columns})
+        return;
+    fitted_for_ = {rows, columns};
+    std::vector<CellSize> least;
+    for (const Control& control : controls_)
+        least.push_back(least_cells(control));
+    // The frame takes a cell on every side.
+    const TemplateCells cells = template_cells(dialog_, least, {columns - 2, rows - 2});
+    client_width_ = cells.client.width;
+    client_height_ = cells.client.height;
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        Control& control = controls_[i];
+        control.rect = cells.controls[i];
+        if (!control.edit)
+            continue;
+        const CellRect area = text_area(control);
+        if (control.kind == ControlKind::TextEdit && !(control.source->style & ES_AUTOHSCROLL))
+            control.edit->set_wrap(area.width);
+        control.edit->keep_cursor_in_view(area.height, area.width);
+    }
+}
+
+CellSize TermDialogWindow::least_cells(const Control& control) const
+{
+    const DWORD style = control.source->style;
+    const bool utf8 = screen_.terminal().utf8();
+    const int border = (style & WS_BORDER) ? 2 : 0;
+    // What the template gives at full size, which a text of its own, for
+    // controls that show one, does not grow beyond.
+    const int full_width = std::max(1, (control.source->x + control.source->cx + 2) / 4 - (control.source->x + 2) / 4);
+    switch (control.kind) {
+    case ControlKind::Button: {
+        // Room for the brackets, whatever the template gives.
+        const bool is_default = (style & 0x0F) == BS_DEFPUSHBUTTON;
+        return {text_width(control.text, utf8) + (is_default ? 4 : 2), 1};
+    }
+    case ControlKind::Label: return {std::min(full_width, text_width(control.text, utf8)), 1};
+    case ControlKind::Icon: return {2, 1};
+    case ControlKind::LineEdit:
+        // The text it holds and the cursor after it.
+        return {std::min(full_width, border + text_width(control.edit->line(0), utf8) + 1), 1};
+    case ControlKind::TextEdit: {
+        // A cell of text with its border and scroll bars.
+        const int bars_across = (style & WS_VSCROLL) ? 1 : 0;
+        const int bars_down = (style & WS_HSCROLL) ? 1 : 0;
+        return {border + bars_across + 1, border + bars_down + 1};
+    }
+    }
+    return {1, 1};
 }
 
 int TermDialogWindow::run_modal()
@@ -109,10 +144,13 @@ void TermDialogWindow::set_text(int control, const std::string& shown, int mnemo
     if (control < 0 || control >= int(controls_.size()))
         return;
     Control& c = controls_[std::size_t(control)];
-    if (c.edit)
+    if (c.edit) {
         c.edit->set_text(shown);
-    else if (c.kind != ControlKind::Icon)
+    } else if (c.kind != ControlKind::Icon) {
         c.text = shown, c.mnemonic = mnemonic;
+        // The cells it needs may have changed.
+        fitted_for_.reset();
+    }
 }
 
 std::string TermDialogWindow::edited_text(int control) const
@@ -176,6 +214,12 @@ int TermDialogWindow::height() const
 int TermDialogWindow::width() const
 {
     return minimized_ ? int(caption_.size()) + 6 : client_width_ + 2;
+}
+
+CellRect TermDialogWindow::control_cells(int index) const
+{
+    const CellRect r = controls_[std::size_t(index)].rect;
+    return {r.row + 1, r.column + 1, r.height, r.width};
 }
 
 CellRect TermDialogWindow::focus_area() const

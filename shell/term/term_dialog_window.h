@@ -13,6 +13,7 @@
 #include "renderer.h"
 #include "term_edit_model.h"
 #include "term_screen.h"
+#include "term_template_cells.h"
 
 class TermDialogWindow final : public WindowPeer, public TermLayer {
 public:
@@ -33,8 +34,14 @@ public:
     std::pair<int, int> client_size() const override;
     PaintSurface* paint_surface() override { return painting_; }
 
+    const DialogTemplate& dialog_template() const { return dialog_; }
+    // Where a control stands now, in the layer's cells (the frame's
+    // included).
+    CellRect control_cells(int index) const;
+
     LayerKind kind() const override { return LayerKind::Dialog; }
     bool finished() const override { return ended_; }
+    void fit(int rows, int columns) override;
     int height() const override;
     int width() const override;
     void draw(Canvas& canvas) override;
@@ -51,6 +58,8 @@ private:
         std::unique_ptr<EditModel> edit;
     };
 
+    // The fewest cells the control takes: what its text needs.
+    CellSize least_cells(const Control& control) const;
     bool handle(const InputEvent& event);
     void handle_key(const InputEvent& event);
     void edit_key(Control& control, const InputEvent& event);
@@ -68,8 +77,9 @@ private:
     TermLayer* owner_;
     const DialogTemplate& dialog_;
     std::string caption_;
-    int client_width_;
-    int client_height_;
+    int client_width_ = 1;
+    int client_height_ = 1;
+    std::optional<std::pair<int, int>> fitted_for_;  // the screen's rows and columns
     std::vector<Control> controls_;
     int focused_ = -1;
     HICON small_icon_ = nullptr;

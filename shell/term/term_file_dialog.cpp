@@ -36,18 +36,35 @@ std::string shown_name(const std::string& bytes)
 
 class FileDialogLayer final : public TermLayer {
 public:
-    // As wide as the terminal allows, within reason.
     FileDialogLayer(TermScreen& screen, const OpenFileRequest& request)
-        : screen_(screen), request_(request), utf8_(screen.terminal().utf8()),
-          width_(std::clamp(screen.terminal().columns() - 2, 72, 160)),
-          name_(false, false, utf8_), filter_(request.selected_filter)
+        : screen_(screen), request_(request), utf8_(screen.terminal().utf8()), name_(false, false, utf8_),
+          filter_(request.selected_filter)
     {
+        fit(screen.terminal().rows(), screen.terminal().columns());
         set_directory(request.directory.empty() ? fs::current_path().native() : request.directory);
         name_.set_text(shown_name(request.initial_name));
+        // The focus mark shows from the start: the name is selected, as
+        // Tab into the name selects it.
+        name_.select_all();
         list_entries();
     }
 
     LayerKind kind() const override { return LayerKind::FileDialog; }
+
+    // As wide as the terminal allows, within reason, and the list as long as
+    // the rows left over allow.
+    void fit(int rows, int columns) override
+    {
+        const int width = std::clamp(columns - 2, least_width, 160);
+        if (width != width_) {
+            width_ = width;
+            if (!directory_.empty())
+                set_directory(directory_);
+        }
+        screen_rows_ = rows;
+        if (selected_ >= top_ + list_rows())
+            top_ = selected_ - list_rows() + 1;
+    }
     int height() const override { return button_row() + 2; }
     int width() const override { return width_; }
 
@@ -82,9 +99,9 @@ public:
         for (std::size_t i = 0; i < path_lines_.size(); ++i)
             canvas.text(1 + int(i), 11, path_lines_[i], CellStyle::Plain, width() - 13);
 
-        const CellRect list{list_row(), 1, list_rows + 2, width() - 2};
+        const CellRect list{list_row(), 1, list_rows() + 2, width() - 2};
         canvas.frame(list, "", focus_ == Part::List ? CellStyle::Bold : CellStyle::Plain);
-        for (int row = 0; row < list_rows && top_ + row < int(entries_.size()); ++row) {
+        for (int row = 0; row < list_rows() && top_ + row < int(entries_.size()); ++row) {
             const Entry& entry = entries_[std::size_t(top_ + row)];
             const bool selected = top_ + row == selected_;
             const CellStyle style = selected && focus_ == Part::List ? CellStyle::Reverse
@@ -95,10 +112,10 @@ public:
             if (entry.directory)
                 canvas.text(list_row() + 1 + row, 2 + used, "/", style, std::max(0, width() - 5 - used));
         }
-        if (int(entries_.size()) > list_rows)
-            canvas.scroll_bar(list_row() + 1, width() - 3, list_rows, true, top_, int(entries_.size()), list_rows);
+        if (int(entries_.size()) > list_rows())
+            canvas.scroll_bar(list_row() + 1, width() - 3, list_rows(), true, top_, int(entries_.size()), list_rows());
 
-        canvas.text(name_row(), 2, "File name:", CellStyle::Plain, 12);
+        canvas.text(name_row(), 2, "File name:", focus_ == Part::Name ? CellStyle::Bold : CellStyle::Plain, 12);
         const int field = width() - name_column - 3;
         canvas.fill({name_row(), name_column, 1, field}, CellStyle::Underline);
         if (focus_ == Part::Name)
@@ -152,10 +169,17 @@ private:
     enum class Part { Name, List, Filter, Open, Cancel };
     // The directory takes as many rows as it needs, so that all of it
     // shows; the rest stands below it.
-    static constexpr int list_rows = 12;
+    static constexpr int least_list_rows = 3;
+    static constexpr int most_list_rows = 12;
+    // The labels, a name field of some length and both buttons.
+    static constexpr int least_width = 50;
     static constexpr int name_column = 17;
+    int list_rows() const
+    {
+        return std::clamp(screen_rows_ - 8 - int(path_lines_.size()), least_list_rows, most_list_rows);
+    }
     int list_row() const { return 1 + int(path_lines_.size()); }
-    int name_row() const { return list_row() + list_rows + 3; }
+    int name_row() const { return list_row() + list_rows() + 3; }
     int filter_row() const { return name_row() + 1; }
     int button_row() const { return filter_row() + 1; }
     int open_column() const { return width_ - 26; }
@@ -247,8 +271,8 @@ private:
         selected_ = std::clamp(selected_ + step, 0, int(entries_.size()) - 1);
         if (selected_ < top_)
             top_ = selected_;
-        if (selected_ >= top_ + list_rows)
-            top_ = selected_ - list_rows + 1;
+        if (selected_ >= top_ + list_rows())
+            top_ = selected_ - list_rows() + 1;
         const Entry& entry = entries_[std::size_t(selected_)];
         if (!entry.directory) {
             // The name line shows the file; its bytes are kept as they are.
@@ -267,8 +291,8 @@ private:
         switch (event.key) {
         case KeyName::Up: move_selection(-1); return false;
         case KeyName::Down: move_selection(1); return false;
-        case KeyName::PageUp: move_selection(-list_rows); return false;
-        case KeyName::PageDown: move_selection(list_rows); return false;
+        case KeyName::PageUp: move_selection(-list_rows()); return false;
+        case KeyName::PageDown: move_selection(list_rows()); return false;
         case KeyName::Home: move_selection(-int(entries_.size())); return false;
         case KeyName::End: move_selection(int(entries_.size())); return false;
         case KeyName::Enter: {
@@ -334,7 +358,7 @@ private:
         if (row == name_row() && column >= name_column) {
             focus_ = Part::Name;
             name_.place_in_view(0, column - name_column);
-        } else if (row > list_row() && row <= list_row() + list_rows) {
+        } else if (row > list_row() && row <= list_row() + list_rows()) {
             const int index = top_ + row - list_row() - 1;
             if (index < int(entries_.size())) {
                 // A second click on the selected entry opens it.
@@ -392,7 +416,8 @@ private:
     TermScreen& screen_;
     const OpenFileRequest& request_;
     bool utf8_;
-    int width_;
+    int width_ = 0;
+    int screen_rows_ = 0;
     EditModel name_;
     std::size_t filter_;
     std::string pattern_override_;

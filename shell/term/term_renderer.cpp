@@ -1,5 +1,6 @@
 #include "term_renderer.h"
 
+#include "shown_text.h"
 #include "term_dialog_window.h"
 #include "term_file_dialog.h"
 #include "term_message_box.h"
@@ -14,7 +15,16 @@ TermLayer* layer_of(WindowPeer* peer)
 
 }  // namespace
 
-TermRenderer::TermRenderer(std::FILE* in, std::FILE* out) : screen_(in, out) {}
+TermRenderer::TermRenderer(std::FILE* in, std::FILE* out) : screen_(in, out)
+{
+    if (!screen_.terminal().utf8())
+        set_shown_form(ShownForm::Ascii);
+}
+
+TermRenderer::~TermRenderer()
+{
+    set_shown_form(ShownForm::Unicode);
+}
 
 std::unique_ptr<WindowPeer> TermRenderer::create_dialog(const DialogTemplate& dialog,
                                                         const std::vector<ControlFace>& controls, HINSTANCE resources,

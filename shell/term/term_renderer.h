@@ -10,7 +10,10 @@
 
 class TermRenderer final : public Renderer {
 public:
+    // Where the locale's encoding is not UTF-8, every text is shown in its
+    // ASCII form from the start (shown_text.h).
     TermRenderer(std::FILE* in, std::FILE* out);
+    ~TermRenderer() override;
 
     std::unique_ptr<WindowPeer> create_dialog(const DialogTemplate& dialog, const std::vector<ControlFace>& controls,
                                               HINSTANCE resources, WindowEvents& events, WindowPeer* owner) override;

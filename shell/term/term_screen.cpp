@@ -57,6 +57,7 @@ void TermScreen::draw()
 {
     erase();
     for (Shown& shown : layers_) {
+        shown.layer->fit(LINES, COLS);
         place(shown);
         Canvas canvas(shown.layer->origin_row, shown.layer->origin_column, terminal_.utf8());
         shown.layer->draw(canvas);
@@ -126,6 +127,7 @@ bool TermScreen::dispatch_next(int timeout_ms)
         }
         if (event->type == InputEvent::Type::Key && event->ctrl && event->text == "z") {
             terminal_.suspend();
+            draw();
             continue;
         }
         if (layers_.empty())

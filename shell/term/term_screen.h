@@ -26,6 +26,9 @@ public:
     virtual LayerKind kind() const = 0;
     // Done with, whatever ended it: its run ends at once.
     virtual bool finished() const { return false; }
+    // Lays the layer out for a screen of this size, before it is placed and
+    // drawn there.
+    virtual void fit(int, int) {}
     virtual int height() const = 0;
     virtual int width() const = 0;
     virtual void draw(Canvas& canvas) = 0;

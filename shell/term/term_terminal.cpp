@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,7 +25,14 @@ int terminal_fd = -1;
 termios shell_modes;
 char leave_sequence[512];
 std::size_t leave_length = 0;
-volatile std::sig_atomic_t resumed = 0;
+// Whether curses holds the terminal now: not while the program is stopped,
+// when the terminal is the shell's and the leave sequence would undo it.
+volatile std::sig_atomic_t taken = 0;
+volatile std::sig_atomic_t stop_asked = 0;
+// The signal mask from before the start, and the one while waiting for
+// input, which lets SIGTSTP through.
+sigset_t shell_mask;
+sigset_t waiting_mask;
 std::terminate_handler previous_terminate = nullptr;
 
 constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV};
@@ -45,13 +53,14 @@ void restore_terminal()
 {
     if (terminal_fd < 0)
         return;
-    for (std::size_t done = 0; done < leave_length;) {
+    for (std::size_t done = 0; taken && done < leave_length;) {
         const ssize_t n = ::write(terminal_fd, leave_sequence + done, leave_length - done);
         if (n <= 0 && errno != EINTR)
             break;
         if (n > 0)
             done += std::size_t(n);
     }
+    taken = 0;
     ::tcsetattr(terminal_fd, TCSADRAIN, &shell_modes);
 }
 
@@ -63,13 +72,13 @@ void on_fatal_signal(int signal)
     ::raise(signal);
 }
 
+// A stop from outside (kill -TSTP) is taken at the next wait for input,
+// where curses can give the terminal back in order: a stop inside the
+// handler would leave curses thinking it still holds the terminal, and on
+// continuing it would put the cursor back where the program started.
 void on_stop_signal(int)
 {
-    const int saved_errno = errno;
-    restore_terminal();
-    ::raise(SIGSTOP);
-    resumed = 1;
-    errno = saved_errno;
+    stop_asked = 1;
 }
 
 void on_terminate()
@@ -105,10 +114,16 @@ void install_handlers()
     action.sa_flags = SA_RESETHAND;
     for (int signal : fatal_signals)
         ::sigaction(signal, &action, nullptr);
-    // No SA_RESTART: the wait for input returns, so the redraw comes at once.
+    // Held back except while waiting for input, which it then ends at once.
     action.sa_handler = on_stop_signal;
     action.sa_flags = 0;
     ::sigaction(SIGTSTP, &action, nullptr);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::pthread_sigmask(SIG_BLOCK, &stop, &shell_mask);
+    waiting_mask = shell_mask;
+    sigdelset(&waiting_mask, SIGTSTP);
     previous_terminate = std::set_terminate(on_terminate);
     static bool registered = false;
     if (!registered)
@@ -124,6 +139,7 @@ void remove_handlers()
     for (int signal : fatal_signals)
         ::sigaction(signal, &action, nullptr);
     ::sigaction(SIGTSTP, &action, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &shell_mask, nullptr);
     std::set_terminate(previous_terminate);
 }
 
@@ -137,6 +153,25 @@ InputEvent event_of(InputEvent::Type type)
 const char* string_capability(const char* name)
 {
     return tigetstr(const_cast<char*>(name));
+}
+
+bool alternate_screen()
+{
+    const char* enter = string_capability("smcup");
+    return enter && enter != reinterpret_cast<const char*>(-1) && *enter;
+}
+
+// Gives the terminal back to the shell. The alternate screen is cleared
+// first: a terminal that resizes its main screen from the alternate one
+// (tmux) would otherwise carry rows of the dialog over into it.
+void leave_curses()
+{
+    taken = 0;
+    if (alternate_screen()) {
+        clear();
+        refresh();
+    }
+    endwin();
 }
 
 }  // namespace
@@ -173,16 +208,23 @@ Terminal::Terminal(std::FILE* in, std::FILE* out) : out_(out), in_fd_(fileno(in)
     append_leave(string_capability("sgr0"));
     append_leave(string_capability("cnorm"));
     append_leave(string_capability("rmkx"));
+    append_leave(alternate_screen() ? string_capability("clear") : nullptr);
     append_leave(string_capability("rmcup"));
+    taken = 1;
 }
 
 Terminal::~Terminal()
 {
-    endwin();
+    leave_curses();
     delscreen(static_cast<SCREEN*>(screen_));
     remove_handlers();
     ::tcsetattr(terminal_fd, TCSADRAIN, &shell_modes);
     terminal_fd = -1;
+}
+
+int Terminal::rows() const
+{
+    return LINES;
 }
 
 int Terminal::columns() const
@@ -193,11 +235,8 @@ int Terminal::columns() const
 std::optional<InputEvent> Terminal::read(int timeout_ms, int wake_fd)
 {
     for (;;) {
-        if (resumed) {
-            resumed = 0;
-            // Curses takes the terminal again on the next refresh.
-            endwin();
-            invalidate();
+        if (stop_asked) {
+            suspend();
             return event_of(InputEvent::Type::Redraw);
         }
         wint_t code;
@@ -208,7 +247,8 @@ std::optional<InputEvent> Terminal::read(int timeout_ms, int wake_fd)
             continue;
         }
         pollfd ready_fds[] = {{in_fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-        const int ready = ::poll(ready_fds, wake_fd < 0 ? 1 : 2, timeout_ms);
+        timespec timeout{timeout_ms / 1000, long(timeout_ms % 1000) * 1000000};
+        const int ready = ::ppoll(ready_fds, wake_fd < 0 ? 1 : 2, timeout_ms < 0 ? nullptr : &timeout, &waiting_mask);
         if (ready == 0 || (ready < 0 && errno != EINTR) || (wake_fd >= 0 && ready_fds[1].revents))
             return std::nullopt;
         // A terminal that has gone away ends the program as its hangup does.
@@ -219,7 +259,24 @@ std::optional<InputEvent> Terminal::read(int timeout_ms, int wake_fd)
 
 void Terminal::suspend()
 {
+    stop_asked = 0;
+    leave_curses();
+    // Stopped as the shell's own Ctrl+Z stops a program, so that it says so.
+    struct sigaction action {};
+    struct sigaction ours {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_DFL;
+    ::sigaction(SIGTSTP, &action, &ours);
     ::raise(SIGTSTP);
+    sigset_t held;
+    ::pthread_sigmask(SIG_SETMASK, &waiting_mask, &held);
+    ::pthread_sigmask(SIG_SETMASK, &held, nullptr);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    // Continued: curses takes the terminal again where the shell left the
+    // cursor, which is where it goes back to on the way out.
+    refresh();
+    taken = 1;
+    invalidate();
 }
 
 void Terminal::invalidate()

@@ -2,8 +2,11 @@
 // or a test's pseudo-terminal), in raw mode with the keypad and the mouse,
 // and put back exactly as it was found on every way out: the end of the
 // session, exit(), an uncaught exception, SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGABRT, SIGSEGV; and on a stop (Ctrl+Z or SIGTSTP), after which it is
-// taken again and the next read reports a redraw. One at a time.
+// SIGABRT, SIGSEGV; and on a stop (suspend(), or SIGTSTP, which is taken at
+// the next wait for input and then reported as a redraw), after which it is
+// taken again where the shell left the cursor. Leaving, it clears the
+// alternate screen, so that nothing of it can reach the main one. One at a
+// time.
 //
 // It turns what the terminal sends into input events; it knows nothing of
 // dialogs.
@@ -59,13 +62,16 @@ public:
 
     // Whether the locale's encoding is UTF-8: else only ASCII is shown.
     bool utf8() const { return utf8_; }
+    int rows() const;
     int columns() const;
 
     // The next input. Waits at most timeout_ms (-1: for ever), and no longer
     // than until wake_fd (when not -1) can be read; nothing when no input
-    // came. A stop and continue, or a redraw asked for, give Redraw.
+    // came. A stop asked for by SIGTSTP stops here, and gives Redraw once
+    // continued.
     std::optional<InputEvent> read(int timeout_ms, int wake_fd = -1);
-    // Stops the program as Ctrl+Z does in a shell; returns once continued.
+    // Stops the program as Ctrl+Z does in a shell; returns once continued,
+    // with the next draw repainting every cell.
     void suspend();
     // Puts the text into the terminal's clipboard (OSC 52), where the
     // terminal takes it.

@@ -2,7 +2,7 @@
 # In a terminal the program puts the terminal back as it found it on every
 # way out: SIGINT, SIGTERM and SIGHUP end it by that signal with the
 # terminal's settings as they were; Ctrl+Z stops it with the settings as
-# they were and the screen given back; after SIGCONT it draws its dialog
+# they were and the screen given back; after fg it draws its dialog
 # again and Escape ends it with status 0.
 # Usage: terminal_restore_e2e.sh TOLVARUNA_BINARY
 set -euo pipefail
@@ -16,17 +16,20 @@ program_pid() {
     pgrep -P "$shell" -f "$binary" | head -n 1
 }
 
-# Outside a UTF-8 locale only ASCII shows: a character beyond it as its code.
+# Outside a UTF-8 locale only ASCII shows: a control character as a caret
+# and its letter, a byte beyond ASCII as its code, never the raw byte.
 # (The renderer is the same; this run only looks at the file-open dialog.)
 scratch=$(mktemp -d)
-touch "$scratch/caf$(printf '\xC3\xA9').txt"
+touch "$scratch/caf$(printf '\xC3\xA9').txt" "$scratch/latin$(printf '\xE9').txt" "$scratch/esc$(printf '\033')[1m.txt"
 E2E_LOCALE=C tmux_start 100 40 "$scratch" "$binary" --terminal
 wait_for "PRESS"
 keys Tab Tab Enter
-wait_for "caf<U+00E9>.txt"
+wait_for "caf<C3><A9>.txt"
+wait_for "latin<E9>.txt"
+wait_for "esc^[[1m.txt"
 keys Escape Escape
 expect_clean_exit
-echo "C locale: caf<U+00E9>.txt"
+echo "C locale: caf<C3><A9>.txt, latin<E9>.txt, esc^[[1m.txt"
 tmux_stop
 rm -rf "$scratch"
 
@@ -45,20 +48,15 @@ for signal in INT TERM HUP; do
     tmux_stop
 done
 
-tmux_start 100 40 /tmp "$binary" --terminal
+E2E_JOB_CONTROL=1 tmux_start 100 40 /tmp "$binary" --terminal
 wait_for "PRESS"
 pid=$(program_pid)
-tty=$(tmux_cmd display -p -t e2e '#{pane_tty}')
 keys C-z
 wait_gone "PRESS"
-for _ in $(seq 50); do
-    [[ $(ps -o stat= -p "$pid") == T* ]] && break
-    sleep 0.1
-done
+tmux_wait_stopped
 [[ $(ps -o stat= -p "$pid") == T* ]] || fail "Ctrl+Z did not stop the program"
-stty -a -F "$tty" > "$tmux_dir/stty.stopped"
 same_terminal_settings "$tmux_dir/stty.stopped" || fail "the stopped program left the terminal's settings changed"
-kill -CONT "$pid"
+tmux_continue
 wait_for "PRESS"
 wait_for "Max Number"
 echo "Ctrl+Z: stopped with the terminal as it was; continued and drawn again"

@@ -21,7 +21,10 @@ tmux_cmd() {
 # display, and with DISPLAY=$E2E_DISPLAY when that is set; in the locale
 # $E2E_LOCALE, C.UTF-8 unless set. What the terminal
 # settings were before and after and the program's status land in
-# $tmux_dir: stty.before, stty.after, status.
+# $tmux_dir: stty.before, stty.after, status. With E2E_JOB_CONTROL=1 the
+# shell runs it as a job, as an interactive shell does, so that Ctrl+Z
+# stops it: then the settings while stopped land in stty.stopped, and
+# tmux_continue brings it back (fg).
 # Usage: tmux_start COLUMNS ROWS DIR PROGRAM [ARGS...]
 tmux_start() {
     local columns=$1 rows=$2 dir=$3
@@ -35,8 +38,17 @@ cd $(printf %q "$dir") || exit 1
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export LC_ALL=$(printf %q "${E2E_LOCALE:-C.UTF-8}")
 stty -a > $(printf %q "$tmux_dir/stty.before")
+$([ "${E2E_JOB_CONTROL:-0}" = 1 ] && echo 'set -m')
 env $display $(printf '%q ' "$@")
-echo \$? > $(printf %q "$tmux_dir/status.part")
+status=\$?
+while [ \$status = $((128 + 20)) ] && [ "${E2E_JOB_CONTROL:-0}" = 1 ]; do
+    stty -a > $(printf %q "$tmux_dir/stty.stopped")
+    until [ -e $(printf %q "$tmux_dir/continue") ]; do sleep 0.1; done
+    rm $(printf %q "$tmux_dir/continue") $(printf %q "$tmux_dir/stty.stopped")
+    fg
+    status=\$?
+done
+echo \$status > $(printf %q "$tmux_dir/status.part")
 stty -a > $(printf %q "$tmux_dir/stty.after")
 mv $(printf %q "$tmux_dir/status.part") $(printf %q "$tmux_dir/status")
 exec sleep 600
@@ -45,6 +57,19 @@ RUN
     tmux_cmd -f /dev/null new-session -d -x "$columns" -y "$rows" -s e2e "bash $(printf %q "$tmux_dir/run")" \; \
         set-option -g set-clipboard on ||
         fail "tmux did not start"
+}
+
+# Waits for the stopped job's settings, then has the shell continue it.
+tmux_wait_stopped() {
+    for _ in $(seq 300); do
+        [ -s "$tmux_dir/stty.stopped" ] && return 0
+        sleep 0.1
+    done
+    fail "the program was not stopped"
+}
+
+tmux_continue() {
+    touch "$tmux_dir/continue"
 }
 
 tmux_stop() {

@@ -120,3 +120,55 @@ TEST(ShownText, ALineBeyondTheLimitIsCutWithAMark)
         EXPECT_EQ(shown_line.substr(line.size()), row.shown_after_line);
     }
 }
+
+namespace {
+
+// The ASCII form for one test's lifetime.
+class InAsciiForm {
+public:
+    InAsciiForm() { set_shown_form(ShownForm::Ascii); }
+    ~InAsciiForm() { set_shown_form(ShownForm::Unicode); }
+};
+
+}  // namespace
+
+TEST(ShownText, TheAsciiFormShowsControlsAsCaretsAndBytesBeyondAsciiAsTheirCodes)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string multi_line;
+        std::string single_line;
+    };
+    const Row rows[] = {
+        {"ascii-unchanged", "abc ~", "abc ~", "abc ~"},
+        {"escape-caret-bracket", "\x1B[2J", "^[[2J", "^[[2J"},
+        {"bell-nul-and-delete", std::string("\a\0\x7F", 3), "^G^@^?", "^G^@^?"},
+        {"latin1-byte-its-code", "caf\xE9", "caf<E9>", "caf<E9>"},
+        {"utf8-character-its-bytes", "caf\xC3\xA9", "caf<C3><A9>", "caf<C3><A9>"},
+        {"c1-control-its-bytes", "\xC2\x9B" "2J", "<C2><9B>2J", "<C2><9B>2J"},
+        {"bidi-override-its-bytes", "\xE2\x80\xAE" "x", "<E2><80><AE>x", "<E2><80><AE>x"},
+        {"crlf-one-break-or-carets", "a\r\nb", "a\nb", "a^M^Jb"},
+        {"tab-kept-or-caret", "a\tb", "a\tb", "a^Ib"},
+    };
+    InAsciiForm ascii;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(shown(row.bytes, true), row.multi_line);
+        EXPECT_EQ(shown(row.bytes, false), row.single_line);
+    }
+    const std::string line(std::size_t(shown_line_limit), 'w');
+    EXPECT_EQ(shown(line + "\xE9\xE9\nx", true), line + "...<2 more bytes>\nx");
+    const std::string name = "/d/a\nb";
+    const std::string text = name + "\r\n\r\n\x1B";
+    EXPECT_EQ(shown_text(text.data(), int(text.size()), true, int(name.size())), "/d/a^Jb\n\n^[");
+}
+
+TEST(ShownText, TheUnicodeFormComesBack)
+{
+    {
+        InAsciiForm ascii;
+        EXPECT_EQ(shown("\x1B", false), "^[");
+    }
+    EXPECT_EQ(shown("\x1B", false), "\u241B");
+}

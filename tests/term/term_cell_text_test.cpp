@@ -40,9 +40,12 @@ TEST(CellText, EachCharacterTakesItsCells)
         {"combining-mark-joins-its-letter", "e\u0301x", true, {{"e\u0301", 1}, {"x", 1}}},
         {"mark-with-nothing-to-join-named", "\u0301a", true, {{"<U+0301>", 8}, {"a", 1}}},
         {"tab-reaches-next-stop", "abc\td", true, {{"a", 1}, {"b", 1}, {"c", 1}, {"     ", 5}, {"d", 1}}},
-        {"ascii-terminal-names-wide", "\u4E2D", false, {{"<U+4E2D>", 8}}},
-        {"ascii-terminal-names-picture", "a\u2400", false, {{"a", 1}, {"<U+2400>", 8}}},
-        {"ascii-terminal-does-not-join-marks", "e\u0301", false, {{"e", 1}, {"<U+0301>", 8}}},
+        {"ascii-terminal-wide-character-its-bytes", "\u4E2D", false, {{"<E4><B8><AD>", 12}}},
+        {"ascii-terminal-latin-letter-its-bytes", "a\u00E9", false, {{"a", 1}, {"<C3><A9>", 8}}},
+        {"ascii-terminal-stray-byte-its-code", "a\xE9", false, {{"a", 1}, {"<E9>", 4}}},
+        {"ascii-terminal-control-caret", "\x1B" "b\x7F", false, {{"^[", 2}, {"b", 1}, {"^?", 2}}},
+        {"ascii-terminal-does-not-join-marks", "e\u0301", false, {{"e", 1}, {"<CC><81>", 8}}},
+        {"utf8-terminal-control-named", "\x07", true, {{"<U+0007>", 8}}},
         {"unassigned-named", "\U000E0080", true, {{"<U+E0080>", 9}}},
     };
     for (const Row& row : rows) {
@@ -58,6 +61,6 @@ TEST(CellText, WidthIsTheSumOfTheCells)
 {
     ASSERT_TRUE(utf8_locale);
     EXPECT_EQ(text_width("a\u4E2D\tb", true), 9);
-    EXPECT_EQ(text_width("a\u4E2D", false), 9);
+    EXPECT_EQ(text_width("a\u4E2D", false), 13);
     EXPECT_EQ(text_width("", true), 0);
 }

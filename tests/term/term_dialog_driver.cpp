@@ -28,6 +28,7 @@
 #include "renderer.h"
 #include "resources.h"
 #include "shown_text.h"
+#include "term_dialog_window.h"
 #include "term_renderer.h"
 #include "term_screen_access.h"
 #include "win_app.h"
@@ -271,20 +272,18 @@ std::string mouse_click(int row, int column)
     return "\033[<0;" + at + "M\033[<0;" + at + "m";
 }
 
-// A control's cells on the screen: 4 x 8 dialog units a cell, inside the
-// frame.
+// A control's cells on the screen.
 struct Place {
     int row, column, height, width;
 };
 
-int round_units(int units, int divisor)
-{
-    return (units + divisor / 2) / divisor;
-}
-
 class TermModalWindow final : public ModalWindow {
 public:
-    explicit TermModalWindow(TermLayer& layer) : layer_(layer), dialog_(find_template()) {}
+    explicit TermModalWindow(TermLayer& layer)
+        : layer_(layer), window_(dynamic_cast<TermDialogWindow*>(&layer)),
+          dialog_(window_ ? &window_->dialog_template() : nullptr)
+    {
+    }
 
     std::string caption() const override
     {
@@ -557,20 +556,6 @@ private:
         return at == std::string::npos ? std::string() : trimmed(line.substr(at + label.size()));
     }
 
-    // The template this window was built from: the one of the current
-    // resources whose size it has.
-    const DialogTemplate* find_template() const
-    {
-        if (layer_.kind() != LayerKind::Dialog || !AfxGetResourceHandle())
-            return nullptr;
-        for (const DialogTemplate& dialog : AfxGetResourceHandle()->dialogs) {
-            if (round_units(dialog.cx, 4) + 2 == layer_.width() && round_units(dialog.cy, 8) + 2 == layer_.height() &&
-                caption() == (dialog.caption ? dialog.caption : ""))
-                return &dialog;
-        }
-        return nullptr;
-    }
-
     const ControlTemplate* find(int id) const
     {
         if (dialog_) {
@@ -583,13 +568,12 @@ private:
         return nullptr;
     }
 
+    // Where the renderer put the control: the driver has to know where to
+    // click, as a person sees it.
     Place place(const ControlTemplate& control) const
     {
-        const int top = round_units(control.y, 8);
-        const int left = round_units(control.x, 4);
-        return {layer_.origin_row + 1 + top, layer_.origin_column + 1 + left,
-                std::max(1, round_units(control.y + control.cy, 8) - top),
-                std::max(1, round_units(control.x + control.cx, 4) - left)};
+        const CellRect r = window_->control_cells(int(&control - dialog_->controls.data()));
+        return {layer_.origin_row + r.row, layer_.origin_column + r.column, r.height, r.width};
     }
 
     std::string row_of(const ControlTemplate& control) const
@@ -613,6 +597,7 @@ private:
     }
 
     TermLayer& layer_;
+    const TermDialogWindow* window_;
     const DialogTemplate* dialog_;
 };
 

@@ -7,10 +7,15 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "dialog_driver.h"
 #include "fermeda_resources.h"
+#include "framework.h"
 #include "renderer.h"
 #include "term_screen_access.h"
 #include "test_dialogs.h"
@@ -46,7 +51,177 @@ void look_at(HINSTANCE resources, const char* caption, const std::function<void(
     EXPECT_EQ(pending_scripts(), 0);
 }
 
+// A window's frame on the screen, its corners' cells.
+struct Frame {
+    int top = -1;
+    int left = -1;
+    int bottom = -1;
+    int right = -1;
+};
+
+// The frame of the window that shows the text, when all of it is on the
+// screen: from the text left to the frame's edge, up to its top-left
+// corner, along the top to the top-right one, down the left edge to the
+// bottom-left one; the bottom-right corner and the right edge complete it.
+std::optional<Frame> whole_frame_around(const std::string& text)
+{
+    const int row = screen_row_with(text);
+    if (row < 0)
+        return std::nullopt;
+    Frame f;
+    for (int c = screen_column_of(row, text) - 1; c >= 0 && f.left < 0; --c) {
+        if (screen_text(row, c, 1) == "\u2502")
+            f.left = c;
+    }
+    for (int r = row - 1; r >= 0 && f.left >= 0 && f.top < 0; --r) {
+        const std::string edge = screen_text(r, f.left, 1);
+        if (edge == "\u250C")
+            f.top = r;
+        else if (edge != "\u2502")
+            return std::nullopt;
+    }
+    for (int c = f.left + 1; f.top >= 0 && c < 400 && f.right < 0; ++c) {
+        if (screen_text(f.top, c, 1) == "\u2510")
+            f.right = c;
+    }
+    for (int r = row + 1; f.right >= 0 && r < 200 && f.bottom < 0; ++r) {
+        const std::string edge = screen_text(r, f.left, 1);
+        if (edge == "\u2514")
+            f.bottom = r;
+        else if (edge != "\u2502")
+            return std::nullopt;
+    }
+    if (f.bottom < 0 || screen_text(f.bottom, f.right, 1) != "\u2518")
+        return std::nullopt;
+    for (int r = f.top + 1; r < f.bottom; ++r) {
+        if (screen_text(r, f.right, 1) != "\u2502")
+            return std::nullopt;
+    }
+    return f;
+}
+
+// Whether a row inside the frame (the frame's own cells left out) matches
+// the pattern.
+bool shows_inside(const Frame& f, const std::string& pattern)
+{
+    const std::regex wanted(pattern);
+    for (int r = f.top + 1; r < f.bottom; ++r) {
+        if (std::regex_search(screen_text(r, f.left + 1, f.right - f.left - 1), wanted))
+            return true;
+    }
+    return false;
+}
+
+// The window around the anchor text shows whole, frame included, inside a
+// screen of rows x columns, with a row matching each pattern inside it.
+void expect_whole(const std::string& anchor, const std::vector<std::string>& patterns, int rows, int columns)
+{
+    const std::optional<Frame> frame = whole_frame_around(anchor);
+    ASSERT_TRUE(frame) << "no whole frame around \"" << anchor << '"';
+    EXPECT_GE(frame->top, 0);
+    EXPECT_GE(frame->left, 0);
+    EXPECT_LT(frame->bottom, rows);
+    EXPECT_LT(frame->right, columns);
+    for (const std::string& pattern : patterns)
+        EXPECT_TRUE(shows_inside(*frame, pattern)) << "\"" << pattern << "\" not shown around \"" << anchor << '"';
+}
+
+// The terminal at a size for one test, and back to the drivers' 40 x 100.
+class ScreenSize {
+public:
+    ScreenSize(int rows, int columns) { resize_screen(rows, columns); }
+    ~ScreenSize() { resize_screen(40, 100); }
+};
+
+// A box's frame: its top and bottom lines inside the window.
+const std::string box_top = "\u250C(\u2500)+\u2510";
+const std::string box_bottom = "\u2514(\u2500)+\u2518";
+
 }  // namespace
+
+TEST(TerminalWindow, EveryDialogShowsWholeAt80By25And100By30AsTabMovesThroughItsControls)
+{
+    struct Row {
+        const char* name;
+        int rows;
+        int columns;
+    };
+    const Row rows[] = {{"80-by-25", 25, 80}, {"100-by-30", 30, 100}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScreenSize size(row.rows, row.columns);
+        {
+            SCOPED_TRACE("drawer, its message box");
+            UsingResources resources(&tolvaruna_resources);
+            DrawerTemplateDialog dlg;
+            dlg.m_text = "drawn words";
+            dlg.on_press = [](DrawerTemplateDialog& d) { d.UpdateData(TRUE); };
+            on_next_modal([&](ModalWindow& w) {
+                const std::vector<std::string> controls{
+                    "Max Number", "\\[100109 *\\]", "\\[1 *\\]", "\\[ *PRESS *\\]", "\\[ *Select Word File *\\]",
+                    box_top, "drawn words", box_bottom};
+                expect_whole("Max Number", controls, row.rows, row.columns);
+                for (int i = 0; i < 7; ++i) {
+                    SCOPED_TRACE("Tab " + std::to_string(i + 1));
+                    w.key(Key::Tab);
+                    expect_whole("Max Number", controls, row.rows, row.columns);
+                }
+                on_next_modal([&](ModalWindow& box) {
+                    expect_whole("Please enter an integer.", {"\\[> +OK +<\\]"}, row.rows, row.columns);
+                    box.press_ok();
+                });
+                w.type_text(IDC_MAX_NUMBER, "abc");
+                w.click(IDC_PRESS);
+                w.key(Key::Escape);
+            });
+            dlg.DoModal();
+        }
+        {
+            SCOPED_TRACE("excerpt dialog, its About box");
+            UsingResources resources(&fermeda_resources);
+            DrawerTemplateDialog dlg;
+            on_next_modal([&](ModalWindow& w) {
+                w.type_text(1000, "an excerpt");
+                const std::vector<std::string> controls{"\\[> +OK +<\\]", box_top, "an excerpt", box_bottom};
+                for (int i = 0; i < 3; ++i) {
+                    SCOPED_TRACE("Tab " + std::to_string(i));
+                    // From the default button's end: the box's text is inside a frame of its own.
+                    expect_whole("<]", controls, row.rows, row.columns);
+                    w.key(Key::Tab);
+                }
+                on_next_modal([&](ModalWindow& about) {
+                    const std::vector<std::string> texts{"Fermeda Version 1.0", "Copyright", "\\[> +OK +<\\]",
+                                                         "\u25C6\u25C6"};
+                    expect_whole("Fermeda Version 1.0", texts, row.rows, row.columns);
+                    about.key(Key::Tab);
+                    expect_whole("Fermeda Version 1.0", texts, row.rows, row.columns);
+                    about.key(Key::Escape);
+                });
+                w.choose_system_menu("&About Fermeda...");
+                w.key(Key::Escape);
+            });
+            dlg.DoModal();
+        }
+        {
+            SCOPED_TRACE("file-open dialog");
+            CFileDialog d(TRUE, "Txt", "", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                          "Text Files (*.Txt)|*.Txt|All Files (*.*)|*.*||", nullptr, 0, TRUE);
+            on_next_modal([&](ModalWindow& w) {
+                const std::vector<std::string> parts{"Look in:", box_top, box_bottom, "File name:",
+                                                     "Files of type: < Text Files \\(\\*\\.Txt\\) >",
+                                                     "\\[> Open <\\]", "\\[ Cancel \\]"};
+                for (int i = 0; i < 6; ++i) {
+                    SCOPED_TRACE("Tab " + std::to_string(i));
+                    expect_whole("File name:", parts, row.rows, row.columns);
+                    w.key(Key::Tab);
+                }
+                w.cancel();
+            });
+            d.DoModal();
+        }
+        EXPECT_EQ(pending_scripts(), 0);
+    }
+}
 
 TEST(TerminalWindow, TemplatesFillTheirCellsInAFrame)
 {
@@ -84,9 +259,13 @@ TEST(TerminalWindow, ControlsStandWhereTheTemplatePutsThem)
         EXPECT_EQ(screen_text(row0 + 1, column0 + 2, 10), "Max Number");
         // Max Number's box at 7, 17 (57 x 14): bracketed, from cell 2, 2.
         EXPECT_EQ(screen_text(row0 + 2, column0 + 2, 8), "[100109 ");
-        // PRESS at 81, 25 (57 x 34): cells 3 to 7, columns 20 to 35, its
-        // label on the middle row, not the default.
-        EXPECT_EQ(screen_text(row0 + 4, column0 + 20, 15), "[    PRESS    ]");
+        // "Select Word File" at 7, 37 (69 x 14): 17 cells, one short of the
+        // label and its brackets, so it takes 18, from cell 5, 2.
+        EXPECT_EQ(screen_text(row0 + 5, column0 + 2, 18), "[Select Word File]");
+        // PRESS at 81, 25 (57 x 34): cells 3 to 7, columns 20 to 35 but
+        // one further right, to keep the cell between it and "Select Word
+        // File"; its label on the middle row, not the default.
+        EXPECT_EQ(screen_text(row0 + 4, column0 + 20, 15), " [   PRESS    ]");
         // The text box at 7, 67 (362 x 202): a border from cell 8, 2; the
         // text inside it; both scroll bars on its last column and row.
         EXPECT_EQ(screen_text(row0 + 8, column0 + 2, 1), "\u250C");
@@ -129,12 +308,17 @@ TEST(TerminalWindow, EveryByteTakesItsCells)
     }
 }
 
-TEST(TerminalWindow, ASmallTerminalScrollsTheFocusIntoView)
+// The drawer's dialog fits down to 33 x 11 cells; in fewer rows it scrolls.
+TEST(TerminalWindow, ATerminalTooSmallForTheDialogScrollsTheFocusIntoView)
 {
     UsingResources resources(&tolvaruna_resources);
     DrawerTemplateDialog dlg;
     on_next_modal([](ModalWindow& w) {
-        resize_screen(25, 80);
+        resize_screen(11, 33);
+        expect_whole("Max Number",
+                     {"\\[100109 *\\]", "\\[1 *\\]", "\\[ *PRESS *\\]", "\\[ *Select Word File *\\]", box_top, box_bottom},
+                     11, 33);
+        resize_screen(6, 32);
         // PRESS has the focus: it is in view although the dialog is not.
         EXPECT_GE(screen_row_with("PRESS"), 0);
         std::string lines;
@@ -145,11 +329,14 @@ TEST(TerminalWindow, ASmallTerminalScrollsTheFocusIntoView)
         // last row at the start: the dialog has scrolled to it.
         const int last = screen_row_with("last line");
         EXPECT_GE(last, 0);
-        EXPECT_LT(last, 25);
+        EXPECT_LT(last, 6);
         EXPECT_EQ(screen_row_with("Max Number"), -1);
-        // Back to PRESS: it comes back into view, the last line goes.
+        // Back to PRESS, then to the box beside Max Number in the top row:
+        // the top comes back into view, the last line goes.
         w.key(Key::BackTab);
         EXPECT_GE(screen_row_with("PRESS"), 0);
+        w.key(Key::BackTab);
+        EXPECT_GE(screen_row_with("Max Number"), 0);
         EXPECT_EQ(screen_row_with("last line"), -1);
         resize_screen(40, 100);
         EXPECT_EQ(frame_corner("Tolvaruna").first, 2);
