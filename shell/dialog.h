@@ -3,9 +3,9 @@
 // DoModal creates the window and controls, runs OnInitDialog, shows the
 // window and returns when EndDialog is called. The default OK handling takes
 // the controls into the fields and closes only when that succeeds; Cancel
-// closes. What keys and the close box send is the renderer's part: Enter
-// sends IDOK (or clicks the focused button), Escape and the close box
-// IDCANCEL.
+// closes. What keys send is the framework's rule (dialog_navigation.h):
+// Enter IDOK or the default button's command (or a click on the focused
+// button), Escape IDCANCEL; the close box sends SC_CLOSE, which cancels.
 #pragma once
 
 #include "wnd.h"
