@@ -1,3 +1,5 @@
+#include "data_exchange.h"
+
 #include <string>
 
 #include "dialog.h"

@@ -3,11 +3,13 @@
 // DoModal creates the window and controls, runs OnInitDialog, shows the
 // window and returns when EndDialog is called. The default OK handling takes
 // the controls into the fields and closes only when that succeeds; Cancel
-// closes. What keys and the close box send is the renderer's part: Enter
-// sends IDOK (or clicks the focused button), Escape and the close box
-// IDCANCEL.
+// closes. What keys send is the framework's rule (dialog_navigation.h):
+// Enter the default button's command (IDOK without one) or a click on the
+// focused button, Escape IDCANCEL; the close box sends SC_CLOSE, which
+// cancels.
 #pragma once
 
+#include "data_exchange.h"
 #include "wnd.h"
 
 class CDialog;
@@ -27,22 +29,6 @@ public:
     BOOL m_bSaveAndValidate;  // TRUE: controls into fields
     CDialog* m_pDlgWnd;
 };
-
-// Text boxes hold CString fields as bytes; a multi-line box's lines are
-// joined by "\r\n" in the field, both ways.
-void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
-// The same for a text whose first name_length bytes are a file name: the box
-// shows them on one line, their line breaks as symbols, so that no name can
-// pass for the text after it.
-void DDX_Text(CDataExchange* pDX, int nIDC, CString& value, int name_length);
-// A decimal integer with an optional sign and blanks around it, in the range
-// of int. Anything else: the message "Please enter an integer.", the focus to
-// the box, and the exchange stops there (the field keeps its value, later
-// fields are not exchanged) and UpdateData returns FALSE.
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
-// The same without a sign, in the range of UINT; the message is "Please enter
-// a positive integer.".
-void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
 
 class CDialog : public CWnd {
 public:

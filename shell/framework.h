@@ -3,6 +3,7 @@
 // (renderer.h) is not part of this; programs never name it.
 #pragma once
 
+#include "data_exchange.h"
 #include "dc.h"
 #include "dialog.h"
 #include "file_dialog.h"

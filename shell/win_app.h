@@ -2,7 +2,7 @@
 // routine and global calls: the resources in use, strings and icons by
 // number, the framework's message box and the system metrics.
 // AfxWinMain starts the renderer, calls InitInstance and ends; it runs no
-// message loop of the application's own when InitInstance returns FALSE.
+// message loop of the application's own, whatever InitInstance returns.
 #pragma once
 
 #include "message_map.h"
@@ -38,8 +38,11 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
-// The programs' main: makes resources the ones in use, starts the renderer,
-// runs theApp's InitInstance and returns the exit status (0).
+// The programs' main: makes resources the ones in use, reads the command
+// line, starts the renderer, runs theApp's InitInstance and returns the exit
+// status: 0 after the run, the command line's status when it asks for no
+// dialog (command_line.h), 1 without an application object or a renderer
+// that can start.
 int AfxWinMain(HINSTANCE resources, int argc, char** argv);
 
 // The manager of embedded controls: none exist, so this does nothing.

@@ -106,7 +106,8 @@ void CTolvarunaDlg::OnSelectWordFile()
     std::FILE* file = open_word_file(path);
     if (!file) {
         const int reason = errno;
-        // The name on one line, whatever it holds.
+        // A name may hold line breaks: shown as symbols, they cannot pass
+        // for the message's own text.
         const std::string message =
             "Cannot open \"" + shown_file_name(path.GetString()) + "\": " + std::strerror(reason) + ".";
         AfxMessageBox(message.c_str());

@@ -2,22 +2,11 @@
 
 namespace {
 
+#define PROGRAM_NAME "Fermeda"
+#include "shared_resources.inc"
+
 #include "icon16.xpm"
 #include "icon32.xpm"
-
-constexpr WORD en_us = 0x0409;
-constexpr int default_charset = 1;
-
-// IDD_ABOUTBOX (100), classic form: its font carries no weight, italic or
-// character set, so those stand at their defaults.
-// Dialog style 0x80C800C0: WS_POPUP, WS_CAPTION, WS_SYSMENU, DS_MODALFRAME, DS_SETFONT.
-constexpr ControlTemplate about_controls[] = {
-    // class     number  text                   icon  x    y   cx   cy   style       ex_style
-    {"static",   -1,     nullptr,               128,  11,  17, 20,  20,  0x50000003, 0},  // WS_CHILD|WS_VISIBLE|SS_ICON
-    {"static",   -1,     "Fermeda Version 1.0", 0,    40,  10, 119, 8,   0x50020080, 0},  // WS_CHILD|WS_VISIBLE|WS_GROUP|SS_LEFT|SS_NOPREFIX
-    {"static",   -1,     "Copyright (C) 2026",  0,    40,  25, 119, 8,   0x50020000, 0},  // WS_CHILD|WS_VISIBLE|WS_GROUP|SS_LEFT
-    {"button",   1,      "OK",                  0,    178, 7,  50,  14,  0x50030001, 0},  // IDOK: WS_CHILD|WS_VISIBLE|WS_GROUP|WS_TABSTOP|BS_DEFPUSHBUTTON
-};
 
 // IDD_FERMEDA_DIALOG (102), extended form.
 // Dialog style 0x90C800C0: WS_POPUP, WS_VISIBLE, WS_CAPTION, WS_SYSMENU, DS_MODALFRAME, DS_SETFONT;
@@ -30,18 +19,11 @@ constexpr ControlTemplate main_controls[] = {
 };
 
 constexpr DialogTemplate dialogs[] = {
-    {.id = 100, .extended = false, .language = en_us, .style = 0x80C800C0, .ex_style = 0,
-     .x = 0, .y = 0, .cx = 235, .cy = 55, .caption = "About Fermeda",
-     .font_name = "MS Sans Serif", .point_size = 8, .weight = 0, .italic = false, .charset = default_charset,
-     .controls = about_controls},
+    about_box,
     {.id = IDD_FERMEDA_DIALOG, .extended = true, .language = en_us, .style = 0x90C800C0, .ex_style = 0x00040000,
      .x = 0, .y = 0, .cx = 320, .cy = 200, .caption = "Fermeda",
      .font_name = "Courier New", .point_size = 10, .weight = 0, .italic = false, .charset = default_charset,
      .controls = main_controls},
-};
-
-constexpr StringResource strings[] = {
-    {101, "&About Fermeda..."},  // IDS_ABOUTBOX
 };
 
 constexpr IconImage mainframe_images[] = {
@@ -51,32 +33,6 @@ constexpr IconImage mainframe_images[] = {
 
 constexpr IconGroup icons[] = {
     {128, mainframe_images},  // IDR_MAINFRAME
-};
-
-constexpr VersionString version_strings[] = {
-    {"CompanyName", ""},
-    {"FileDescription", "Fermeda MFC Application"},
-    {"FileVersion", "1, 0, 0, 1"},
-    {"InternalName", "Fermeda"},
-    {"LegalTrademarks", ""},
-    {"OriginalFilename", "Fermeda.EXE"},
-    {"ProductName", "Fermeda Application"},
-    {"ProductVersion", "1, 0, 0, 1"},
-};
-
-// Flags 0x1 mark a debug build, OS 0x4 32-bit Windows, type 0x1 an
-// application; the string block is "040904B0".
-constexpr VersionInfo version = {
-    .file_version = {1, 0, 0, 1},
-    .product_version = {1, 0, 0, 1},
-    .file_flags_mask = 0x3F,
-    .file_flags = 0x1,
-    .file_os = 0x4,
-    .file_type = 0x1,
-    .file_subtype = 0,
-    .language = en_us,
-    .code_page = 0x04B0,
-    .strings = version_strings,
 };
 
 }  // namespace

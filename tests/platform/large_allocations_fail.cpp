@@ -20,16 +20,16 @@ LargeAllocationsFail::~LargeAllocationsFail()
     failing_from = SIZE_MAX;
 }
 
-// g++ and clang++ name the sanitizer differently.
-#if defined(__SANITIZE_ADDRESS__)
-#define WITH_ADDRESS_SANITIZER 1
+// g++ and clang++ name the sanitizers differently.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define WITH_OWN_MALLOC_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WITH_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define WITH_OWN_MALLOC_SANITIZER 1
 #endif
 #endif
 
-#if defined(WITH_ADDRESS_SANITIZER)
+#if defined(WITH_OWN_MALLOC_SANITIZER)
 const bool large_allocations_can_fail = false;
 #else
 const bool large_allocations_can_fail = true;

@@ -5,8 +5,8 @@
 // the toolkit can still paint the message that reports the failure.
 //
 // The test binary's malloc replaces the C library's for the whole process.
-// AddressSanitizer has its own, so there the failure cannot be made:
-// large_allocations_can_fail is false and such tests skip.
+// AddressSanitizer and ThreadSanitizer have their own, so there the failure
+// cannot be made: large_allocations_can_fail is false and such tests skip.
 #pragma once
 
 #include <cstddef>

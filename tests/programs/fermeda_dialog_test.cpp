@@ -1,5 +1,6 @@
-// fermeda's main dialog and start routine on real widgets, headless: what the
-// window shows when it opens in a fixture directory, and how it closes.
+// fermeda's main dialog and start routine in real windows, headless, on
+// either renderer: what the window shows when it opens in a fixture
+// directory, and how it closes.
 #include <gtest/gtest.h>
 
 #include <cstdio>

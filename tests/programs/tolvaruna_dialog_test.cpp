@@ -1,6 +1,7 @@
-// tolvaruna's main dialog and start routine on real widgets, headless: the
-// opening state, presses in number and word mode, refused numbers, and word
-// files chosen, cancelled or refused in the file-open dialog.
+// tolvaruna's main dialog and start routine in real windows, headless, on
+// either renderer: the opening state, presses in number and word mode,
+// refused numbers, and word files chosen, cancelled or refused in the
+// file-open dialog.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -10,7 +10,8 @@
 //
 // It does not replace any part of the framework: the windows are the ones the
 // programs show. Each renderer has a driver of its own behind ModalWindow
-// (qt_dialog_driver.cpp for Qt) and a main that starts that renderer.
+// (qt_dialog_driver.cpp for Qt, term_dialog_driver.cpp for the terminal),
+// with the run_all_tests that starts that renderer.
 //
 //     on_next_modal([](ModalWindow& w) {
 //         w.type_text(1003, "abc");

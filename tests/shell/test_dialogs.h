@@ -1,7 +1,7 @@
-// Dialogs and resources the widget tests run: a stand-in for the drawer's
-// main dialog on its real template 102 (the drawer's fields and exchange, a
-// press counter instead of the draw), and a small resource table of the
-// tests' own for cases the programs' templates do not have.
+// Dialogs and resources the dialog tests run on either renderer: a stand-in
+// for the drawer's main dialog on its real template 102 (the drawer's fields
+// and exchange, a press counter instead of the draw), and a small resource
+// table of the tests' own for cases the programs' templates do not have.
 #pragma once
 
 #include <functional>

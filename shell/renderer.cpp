@@ -1,8 +1,8 @@
+#include "renderer.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
-
-#include "renderer.h"
 
 namespace {
 
