@@ -348,6 +348,15 @@ void QtDialogWindow::fit_to_screen()
     }
 }
 
+// The focus mark shows from the first frame, as after a Tab: Qt's styles
+// draw it only once a key has moved the focus, and Qt forgets that when it
+// shows the window.
+void QtDialogWindow::showEvent(QShowEvent* event)
+{
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QDialog::showEvent(event);
+}
+
 void QtDialogWindow::moveEvent(QMoveEvent* event)
 {
     QDialog::moveEvent(event);

@@ -179,3 +179,23 @@ TEST(QtBoxes, UndoingEveryEditGivesBackTheBytesLastSet)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(pending_scripts(), 0);
 }
+
+TEST(Focus, TheControlThatHasItAtOpeningShowsItsMarkWithoutAKey)
+{
+    UsingResources resources(&tolvaruna_resources);
+    DrawerTemplateDialog dlg;
+    on_next_modal([&](ModalWindow& w) {
+        QWidget* window = widget_of(w);
+        auto* press = window->findChild<QWidget*>(QStringLiteral("1000"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(press, nullptr);
+        ASSERT_TRUE(press->hasFocus());
+        const QImage at_opening = press->grab().toImage();
+        // The same button drawn as Qt draws a focus that no key has moved.
+        window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        const QImage unmarked = press->grab().toImage();
+        EXPECT_NE(at_opening, unmarked) << "PRESS shows no focus mark at opening";
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(pending_scripts(), 0);
+}
