@@ -1,5 +1,6 @@
 #include "qt_dialog_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -393,6 +394,10 @@ void QtDialogWindow::set_icons(HICON big, HICON small)
     for (const QSize& size : icon_of(small).availableSizes())
         window_icon.addPixmap(icon_of(small).pixmap(size));
     setWindowIcon(window_icon);
+    // A window of its own carries the program's icons: windows with none of
+    // their own (the progress window, message boxes) show them too.
+    if (!parentWidget())
+        QApplication::setWindowIcon(window_icon);
 }
 
 bool QtDialogWindow::is_minimized() const
