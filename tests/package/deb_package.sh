@@ -45,7 +45,7 @@ done | sort)
 $(diff <(echo "$want") <(echo "$contents"))"
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libwayland-client0 fonts-liberation; do
+for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libwayland-client0 fonts-liberation fonts-freefont-ttf; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends does not name $package: $depends"
 done
 recommends=$(dpkg-deb --field "$deb" Recommends)
