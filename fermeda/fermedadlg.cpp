@@ -41,8 +41,10 @@ BOOL CFermedaDlg::OnInitDialog()
     // program; the tree and the total are the scan's either way.
     double total = 0;
     const auto counts = [] {
+        // The folder's path lies in the tree, which outlives the scan.
+        const char* reading = scan_progress.folder.load(std::memory_order_acquire);
         return ScanCounts{scan_progress.entries.load(std::memory_order_relaxed),
-                          scan_progress.bytes.load(std::memory_order_relaxed)};
+                          scan_progress.bytes.load(std::memory_order_relaxed), reading ? reading : ""};
     };
     run_scan_with_progress(current_dir, counts, [&] { total = scan_directory(current_dir, &tree_root); });
     if (scan_progress.out_of_memory.load()) {

@@ -11,7 +11,14 @@ OpenDialog::OpenDialog(CWnd& wnd, const DialogTemplate& dialog_template, HINSTAN
 {
     for (const ControlTemplate& control : dialog_template.controls)
         held_.push_back({CString(control.text ? control.text : "")});
-    peer_ = renderer().create_dialog(dialog_template, control_faces(dialog_template.controls), resources, *this, owner);
+    std::vector<ControlFace> faces = control_faces(dialog_template.controls);
+    // A box no label names gets the name its program gives it.
+    for (ControlFace& face : faces) {
+        const char* name = resources ? resources->find_control_name(dialog_template.id, face.source->id) : nullptr;
+        if (face.accessible_name.empty() && name)
+            face.accessible_name = name;
+    }
+    peer_ = renderer().create_dialog(dialog_template, faces, resources, *this, owner);
 }
 
 int OpenDialog::run_modal(bool focus_first)

@@ -1,11 +1,14 @@
 // Which renderer a program runs on, chosen once at start: a graphical display
 // when one really answers, else the terminal the program was started in,
-// else none. The toolkit aborts a program whose display does not answer, so
-// the display is probed with a real connection before the toolkit starts,
-// never judged by a variable alone. The renderers' factories are declared
-// here; each is defined by the platform init file of its folder.
+// else none. The toolkit aborts a program whose display does not answer, and
+// waits for ever on one that accepts a connection and never answers, so the
+// display is probed with a real exchange, within display_probe_limit,
+// before the toolkit starts, never judged by a variable alone. The
+// renderers' factories are declared here; each is defined by the platform
+// init file of its folder.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -21,8 +24,9 @@ enum class DisplayServer {
 // What the choice looks at, asked lazily in this order.
 struct StartSurroundings {
     std::function<bool()> platform_named;   // QT_QPA_PLATFORM set and not empty
-    std::function<bool()> wayland_answers;  // a compositor accepts a connection and the toolkit can use it
-    std::function<bool()> x_answers;        // an X server accepts a connection
+    std::function<bool()> wayland_answers;  // a compositor answers
+    std::function<bool()> qt_on_wayland;    // the toolkit has its Wayland plugin
+    std::function<bool()> x_answers;        // an X server lets this client in
     std::function<bool()> on_terminal;      // standard input and output are terminals
 };
 
@@ -30,6 +34,9 @@ struct RendererChoice {
     enum class Kind { Graphical, Terminal, None };
     Kind kind;
     DisplayServer server = DisplayServer::Named;  // for Graphical
+    // A compositor answered that the toolkit could not draw on: what a
+    // choice of None is to say.
+    bool wayland_plugin_missing = false;
 
     bool operator==(const RendererChoice&) const = default;
 };
@@ -40,15 +47,24 @@ RendererChoice choose_renderer(bool terminal_asked, const StartSurroundings& aro
 // The real surroundings of this process.
 StartSurroundings process_surroundings();
 
-// The probes it uses, each by a real connection that is closed again: the
-// compositor WAYLAND_DISPLAY names (a socket path, or a name in
-// XDG_RUNTIME_DIR), and the X server DISPLAY names, which must also let this
-// client in.
+// How long a probe waits for a display's answer before it counts as none.
+inline constexpr std::chrono::milliseconds display_probe_limit{1500};
+
+// The probes it uses, each by a real exchange: the compositor
+// WAYLAND_DISPLAY names (a socket path, or a name in XDG_RUNTIME_DIR) must
+// answer a round trip, and the X server DISPLAY names must let this client
+// in. The X probe's connection is held until release_display_probe(): an X
+// server started without -noreset resets when its last client leaves, and
+// would then refuse the toolkit's connection made right after.
 bool wayland_compositor_answers();
 bool x_server_answers();
+// Once the toolkit has its own connection (or none is to be made).
+void release_display_probe();
 
 // The graphical renderer on that display. The toolkit sees argv's options
-// (a copy of them).
+// (a copy of them). Where the toolkit cannot start on the display after all
+// (it would abort the program), one line on standard error says so and the
+// program ends with status 1.
 std::unique_ptr<Renderer> make_qt_renderer(int argc, char** argv, const char* app_name, const char* desktop_id,
                                            DisplayServer server);
 // Whether the graphical renderer can draw on a Wayland compositor.

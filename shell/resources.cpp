@@ -28,3 +28,11 @@ const IconGroup* ResourceTable::find_icon(int id) const
 {
     return find_by_id(icons, id);
 }
+
+const char* ResourceTable::find_control_name(int dialog, int control) const
+{
+    const auto found = std::find_if(control_names.begin(), control_names.end(), [&](const ControlName& entry) {
+        return entry.dialog == dialog && entry.control == control;
+    });
+    return found == control_names.end() ? nullptr : found->name;
+}

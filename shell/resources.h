@@ -74,6 +74,14 @@ struct VersionInfo {
     std::span<const VersionString> strings;
 };
 
+// What screen readers call a control that no label stands by (a box named
+// by what it holds), by template and control number.
+struct ControlName {
+    int dialog;
+    int control;
+    const char* name;
+};
+
 struct ResourceTable {
     std::span<const DialogTemplate> dialogs;
     std::span<const StringResource> strings;
@@ -91,11 +99,13 @@ struct ResourceTable {
     // The program takes one optional folder to start in (DIR), entered
     // before its window opens; else plain arguments are ignored.
     bool takes_folder;
+    std::span<const ControlName> control_names;
 
     // Null when the table has no such entry.
     const DialogTemplate* find_dialog(int id) const;
     const char* find_string(int id) const;
     const IconGroup* find_icon(int id) const;
+    const char* find_control_name(int dialog, int control) const;
 };
 
 // What identifies the module resources are loaded from.

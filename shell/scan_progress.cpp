@@ -52,7 +52,8 @@ struct ScanState {
 ProgressLines scan_progress_lines(const std::string& folder, ScanCounts counts)
 {
     // A folder's name may hold any bytes, line breaks included: one line.
-    return {"Scanning " + shown_text(folder.data(), int(folder.size()), false),
+    const std::string& named = counts.reading.empty() ? folder : counts.reading;
+    return {"Scanning " + shown_text(named.data(), int(named.size()), false),
             grouped(counts.entries) + (counts.entries == 1 ? " entry, " : " entries, ") + byte_size(counts.bytes)};
 }
 

@@ -105,13 +105,22 @@ int AfxWinMain(HINSTANCE resources, int argc, char** argv)
             return 1;
         break;
     case RendererChoice::Kind::None:
-        std::fprintf(stderr,
-                     options.terminal ? "%s: --terminal needs standard input and output to be a terminal\n"
-                                      : "%s: no graphical display answers (DISPLAY or WAYLAND_DISPLAY), and "
-                                        "standard input and output are not a terminal\n",
-                     executable);
+        if (options.terminal)
+            std::fprintf(stderr, "%s: --terminal needs standard input and output to be a terminal\n", executable);
+        else if (choice.wayland_plugin_missing)
+            std::fprintf(stderr,
+                         "%s: the Wayland compositor answers, but Qt's Wayland plugin is missing (Debian package "
+                         "qt6-wayland); no X server answers, and standard input and output are not a terminal\n",
+                         executable);
+        else
+            std::fprintf(stderr,
+                         "%s: no graphical display answers (DISPLAY or WAYLAND_DISPLAY), and standard input and "
+                         "output are not a terminal\n",
+                         executable);
         return 1;
     }
+    // The toolkit has its own connection now.
+    release_display_probe();
     RendererSession session(std::move(chosen));
     app->InitInstance();
     return 0;

@@ -26,6 +26,11 @@ constexpr DialogTemplate dialogs[] = {
      .controls = main_controls},
 };
 
+// The box no label stands by, named for screen readers by what it holds.
+constexpr ControlName control_names[] = {
+    {IDD_FERMEDA_DIALOG, IDC_EXCERPT, "Excerpt"},
+};
+
 constexpr IconImage mainframe_images[] = {
     {32, 32, 16, fermeda_icon32_xpm},
     {16, 16, 16, fermeda_icon16_xpm},
@@ -51,4 +56,5 @@ constinit const ResourceTable fermeda_resources = {
             "  F10                  the system menu, in a terminal\n"
             "  Escape, Cancel       in the progress window of a long scan: end the program\n",
     .takes_folder = true,
+    .control_names = control_names,
 };

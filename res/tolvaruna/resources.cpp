@@ -32,6 +32,13 @@ constexpr DialogTemplate dialogs[] = {
      .controls = main_controls},
 };
 
+// The boxes no label stands by, named for screen readers by what they hold.
+constexpr ControlName control_names[] = {
+    {IDD_TOLVARUNA_DIALOG, IDC_TEXT, "Drawn words"},
+    {IDD_TOLVARUNA_DIALOG, IDC_RESULT, "Result"},
+    {IDD_TOLVARUNA_DIALOG, IDC_SPARE, "Spare, always empty"},
+};
+
 constexpr IconImage mainframe_images[] = {
     {32, 32, 16, tolvaruna_icon32_xpm},
     {16, 16, 16, tolvaruna_icon16_xpm},
@@ -58,4 +65,5 @@ constinit const ResourceTable tolvaruna_resources = {
             "  Alt+Space, Shift+F10, Menu  the system menu, with About Tolvaruna...\n"
             "  F10                  the system menu, in a terminal\n",
     .takes_folder = false,
+    .control_names = control_names,
 };

@@ -2,7 +2,11 @@
 
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 bool install_qt_translations(QCoreApplication& app, const QLocale& locale)
 {
@@ -34,4 +38,47 @@ void drop_font_shaping_warnings()
     QtMessageHandler previous = qInstallMessageHandler(without_font_shaping_warnings);
     if (previous != without_font_shaping_warnings)
         handler_before = previous;
+}
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QString message;
+};
+
+// What the handler of a start in progress works with.
+const std::string* start_failure_line = nullptr;
+std::vector<HeldMessage>* held_messages = nullptr;
+
+void holding_messages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", start_failure_line->c_str());
+        std::fflush(nullptr);
+        _exit(1);
+    }
+    held_messages->push_back({type, message});
+}
+
+}  // namespace
+
+std::unique_ptr<QApplication> start_application(int& argc, char** argv, const std::string& failure_line)
+{
+    std::vector<HeldMessage> held;
+    start_failure_line = &failure_line;
+    held_messages = &held;
+    const QtMessageHandler before = qInstallMessageHandler(holding_messages);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(before);
+    start_failure_line = nullptr;
+    held_messages = nullptr;
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context;
+        if (before)
+            before(message.type, context, message.message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(message.message));
+    }
+    return application;
 }

@@ -4,8 +4,10 @@
 // are.
 #pragma once
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLocale>
+#include <memory>
+#include <string>
 
 // Loads Qt's translation of its own texts (file dialog, message-box buttons)
 // for the locale from where Qt's translations are installed, owned by app.
@@ -16,3 +18,9 @@ bool install_qt_translations(QCoreApplication& app, const QLocale& locale);
 // a start, when an excerpt of binary bytes asks the fonts for scripts they do
 // not shape; every other message goes on to the handler installed before.
 void drop_font_shaping_warnings();
+
+// The application, made with argc and argv. Where Qt cannot start on its
+// display it would abort (SIGABRT): instead failure_line goes to standard
+// error, alone, and the process ends with status 1. Qt's messages from the
+// start are passed on only once it has started.
+std::unique_ptr<QApplication> start_application(int& argc, char** argv, const std::string& failure_line);

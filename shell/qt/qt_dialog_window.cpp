@@ -1,5 +1,6 @@
 #include "qt_dialog_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -348,6 +349,15 @@ void QtDialogWindow::fit_to_screen()
     }
 }
 
+// The focus mark shows from the first frame, as after a Tab: Qt's styles
+// draw it only once a key has moved the focus, and Qt forgets that when it
+// shows the window.
+void QtDialogWindow::showEvent(QShowEvent* event)
+{
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QDialog::showEvent(event);
+}
+
 void QtDialogWindow::moveEvent(QMoveEvent* event)
 {
     QDialog::moveEvent(event);
@@ -384,6 +394,10 @@ void QtDialogWindow::set_icons(HICON big, HICON small)
     for (const QSize& size : icon_of(small).availableSizes())
         window_icon.addPixmap(icon_of(small).pixmap(size));
     setWindowIcon(window_icon);
+    // A window of its own carries the program's icons: windows with none of
+    // their own (the progress window, message boxes) show them too.
+    if (!parentWidget())
+        QApplication::setWindowIcon(window_icon);
 }
 
 bool QtDialogWindow::is_minimized() const

@@ -29,6 +29,19 @@ const char* platform_plugin(DisplayServer server)
     return nullptr;
 }
 
+// What the one line says where Qt cannot start on the display.
+std::string start_failure_line(const std::string& program, DisplayServer server)
+{
+    const QByteArray named = qgetenv("QT_QPA_PLATFORM");
+    const bool wayland = server == DisplayServer::Wayland ||
+                         (server == DisplayServer::Named && named.startsWith("wayland"));
+    if (wayland && !qt_renders_on_wayland())
+        return program + ": Qt's Wayland plugin is missing (Debian package qt6-wayland)";
+    const char* plugin = platform_plugin(server);
+    return program + ": the graphical display did not let Qt connect (platform " +
+           (plugin ? plugin : named.toStdString()) + ")";
+}
+
 }  // namespace
 
 QtRenderer::QtRenderer(int argc, char** argv, const char* app_name, const char* desktop_id, DisplayServer server)
@@ -51,7 +64,7 @@ QtRenderer::QtRenderer(int argc, char** argv, const char* app_name, const char* 
         QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null/no-settings"));
     if (!QApplication::instance()) {
         drop_font_shaping_warnings();
-        application_ = std::make_unique<QApplication>(argc_, argv_.data());
+        application_ = start_application(argc_, argv_.data(), start_failure_line(argc > 0 && argv[0] ? argv[0] : "", server));
         install_qt_translations(*application_, QLocale::system());
     }
     if (app_name && *app_name)

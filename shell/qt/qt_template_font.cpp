@@ -1,6 +1,7 @@
 #include "qt_template_font.h"
 
 #include <QFontMetrics>
+#include <QStringList>
 #include <cstring>
 
 #include "window_constants.h"
@@ -12,6 +13,12 @@ struct FontReplacement {
     const char* family;
     bool fixed_pitch;
 };
+
+// Where the replacement lacks a glyph, Qt draws it from the next family, one
+// of the same pitch: Liberation Mono has no Control Pictures, which the
+// shown text puts in place of control characters; FreeMono has them, the
+// replacement character and the marks around named characters.
+constexpr const char* fixed_pitch_fallback = "FreeMono";
 
 constexpr FontReplacement replacements[] = {
     {"Courier New", "Liberation Mono", true},
@@ -32,6 +39,7 @@ QFont template_font(const DialogTemplate& dialog)
         if (std::strcmp(replacement.original, name) == 0) {
             font.setFamily(QString::fromLatin1(replacement.family));
             if (replacement.fixed_pitch) {
+                font.setFamilies(QStringList{QString::fromLatin1(replacement.family), QString::fromLatin1(fixed_pitch_fallback)});
                 font.setFixedPitch(true);
                 font.setStyleHint(QFont::Monospace);
             }

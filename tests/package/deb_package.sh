@@ -45,8 +45,12 @@ done | sort)
 $(diff <(echo "$want") <(echo "$contents"))"
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 fonts-liberation; do
+for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libwayland-client0 fonts-liberation fonts-freefont-ttf; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends does not name $package: $depends"
+done
+recommends=$(dpkg-deb --field "$deb" Recommends)
+for package in qt6-wayland; do
+    [[ ", $recommends," == *", $package"[\ ,]* ]] || fail "Recommends does not name $package: $recommends"
 done
 
 # lintian says it should not run as root; that line is no finding.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the real fermeda on a real X server, its scan slowed by a
 # preloaded hook (slow_listing.cpp). A scan that outlasts 400 ms shows a small
-# progress window; Escape there ends the program at once with status 0 and
+# progress window with the program's icon; Escape there ends the program at once with status 0 and
 # no main window; a slowed scan left to end closes it and opens the main
 # dialog. A scan that ends quickly shows none (the first window is the main
 # dialog). Under a window manager, closing the progress window ends the
@@ -54,6 +54,9 @@ echo "quick scan: the main dialog ($height pixels high) came first"
 start=$(date +%s)
 start_fermeda 3000
 [ "$height" -lt "$main_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
+# The program's icon: xprop draws each picture after "Icon (W x H):".
+xprop -id "$window" _NET_WM_ICON | grep -qF 'Icon (32 x 32):' ||
+    fail "the progress window carries no 32 x 32 icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
 focus_window "$window"
 xdotool key Escape
 expect_exit_zero "$pid"

@@ -92,7 +92,7 @@ constexpr DialogTemplate dialogs[] = {
     {300, true, 0x0409, with_menu, 0, 0, 0, 120, 100, "Menu", "Courier New", 10, 0, false, 1, controls},
     {301, true, 0x0409, WS_POPUP | WS_CAPTION, 0, 0, 0, 120, 100, "Plain", "Courier New", 10, 0, false, 1, controls},
 };
-const ResourceTable resources{dialogs, {}, {}, nullptr, nullptr, nullptr, nullptr, false};
+const ResourceTable resources{dialogs, {}, {}, nullptr, nullptr, nullptr, nullptr, false, {}};
 
 class TextDialog : public CDialog {
 public:

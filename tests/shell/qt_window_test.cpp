@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 #include <QWidget>
 
 #include "dialog_driver.h"
@@ -174,6 +177,62 @@ TEST(QtBoxes, UndoingEveryEditGivesBackTheBytesLastSet)
             QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(dlg.UpdateData(TRUE));
         EXPECT_EQ(dlg.m_text, bytes);  // not the U+FFFD the box shows
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(pending_scripts(), 0);
+}
+
+TEST(Focus, TheControlThatHasItAtOpeningShowsItsMarkWithoutAKey)
+{
+    UsingResources resources(&tolvaruna_resources);
+    DrawerTemplateDialog dlg;
+    on_next_modal([&](ModalWindow& w) {
+        QWidget* window = widget_of(w);
+        auto* press = window->findChild<QWidget*>(QStringLiteral("1000"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(press, nullptr);
+        ASSERT_TRUE(press->hasFocus());
+        const QImage at_opening = press->grab().toImage();
+        // The same button drawn as Qt draws a focus that no key has moved.
+        window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        const QImage unmarked = press->grab().toImage();
+        EXPECT_NE(at_opening, unmarked) << "PRESS shows no focus mark at opening";
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(pending_scripts(), 0);
+}
+
+TEST(Layout, EverySymbolOfTheShownTextDrawsARealGlyph)
+{
+    // What the shown-text rules put in place of bytes a box cannot show as
+    // they are: C0 controls and DEL as Control Pictures, invalid bytes as
+    // the replacement character, and the marks around named characters and
+    // at a cut line.
+    std::u32string symbols;
+    for (char32_t code = 0x2400; code <= 0x241F; ++code)
+        symbols += code;
+    symbols += U"\u2421\uFFFD\u2039\u203A\u2026";
+    UsingResources resources(&fermeda_resources);
+    CDialog dlg(102);
+    on_next_modal([&](ModalWindow& w) {
+        auto* box = widget_of(w)->findChild<QPlainTextEdit*>();
+        ASSERT_NE(box, nullptr);
+        for (const char32_t symbol : symbols) {
+            const QString text = QString::fromUcs4(&symbol, 1);
+            SCOPED_TRACE("U+" + QString::number(uint(symbol), 16).toUpper().toStdString());
+            QTextLayout layout(text, box->font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            ASSERT_FALSE(runs.isEmpty());
+            for (const QGlyphRun& run : runs) {
+                // Glyph 0 is a font's missing-glyph box.
+                for (const quint32 glyph : run.glyphIndexes())
+                    EXPECT_NE(glyph, 0u) << "drawn as a missing glyph in " << run.rawFont().familyName().toStdString();
+            }
+        }
         w.key(Key::Escape);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);

@@ -8,8 +8,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdint>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include "renderer_choice.h"
@@ -21,6 +26,7 @@ struct Surroundings {
     bool wayland = false;
     bool x = false;
     bool terminal = false;
+    bool wayland_plugin = true;
 };
 
 }  // namespace
@@ -37,7 +43,7 @@ TEST(RendererChoice, ADisplayThatAnswersElseTheTerminalElseNone)
     };
     const Row rows[] = {
         {"explicit-platform-wins-without-probing", {true, true, true, true}, false, {Kind::Graphical}, "p"},
-        {"wayland-before-x", {false, true, true, true}, false, {Kind::Graphical, DisplayServer::Wayland}, "pw"},
+        {"wayland-before-x", {false, true, true, true}, false, {Kind::Graphical, DisplayServer::Wayland}, "pwq"},
         {"x-when-no-compositor-answers", {false, false, true, false}, false, {Kind::Graphical, DisplayServer::X11},
          "pwx"},
         {"silent-display-on-a-terminal-is-the-terminal", {false, false, false, true}, false, {Kind::Terminal},
@@ -45,6 +51,13 @@ TEST(RendererChoice, ADisplayThatAnswersElseTheTerminalElseNone)
         {"no-display-no-terminal-is-none", {false, false, false, false}, false, {Kind::None}, "pwxt"},
         {"terminal-asked-where-a-display-answers", {true, true, true, true}, true, {Kind::Terminal}, "t"},
         {"terminal-asked-without-a-terminal-is-none", {false, false, true, false}, true, {Kind::None}, "t"},
+        {"compositor-without-plugin-falls-back-to-x", {false, true, true, false, false}, false,
+         {Kind::Graphical, DisplayServer::X11}, "pwqx"},
+        {"compositor-without-plugin-falls-back-to-the-terminal", {false, true, false, true, false}, false,
+         {Kind::Terminal}, "pwqxt"},
+        {"compositor-without-plugin-and-nothing-else-says-so", {false, true, false, false, false}, false,
+         {Kind::None, DisplayServer::Named, true}, "pwqxt"},
+        {"no-compositor-asks-for-no-plugin", {false, false, false, false, false}, false, {Kind::None}, "pwxt"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -52,6 +65,7 @@ TEST(RendererChoice, ADisplayThatAnswersElseTheTerminalElseNone)
         const StartSurroundings around{
             [&] { return asked += 'p', row.around.platform_named; },
             [&] { return asked += 'w', row.around.wayland; },
+            [&] { return asked += 'q', row.around.wayland_plugin; },
             [&] { return asked += 'x', row.around.x; },
             [&] { return asked += 't', row.around.terminal; },
         };
@@ -96,19 +110,60 @@ int bound_socket(const std::string& path, bool listening)
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     if (listening) {
-        EXPECT_EQ(listen(fd, 1), 0);
+        EXPECT_EQ(listen(fd, 4), 0);
     }
     return fd;
 }
 
+// A compositor as small as a probe needs: each connection's requests are
+// read, and a wl_display.sync (object 1, opcode 0, new id) is answered with
+// the new callback's done event, as a compositor does.
+class SyncAnsweringCompositor {
+public:
+    explicit SyncAnsweringCompositor(int listening) : listening_(listening), thread_([this] { serve(); }) {}
+    ~SyncAnsweringCompositor()
+    {
+        shutdown(listening_, SHUT_RDWR);
+        thread_.join();
+    }
+
+private:
+    void serve()
+    {
+        for (int fd; (fd = accept(listening_, nullptr, nullptr)) >= 0; close(fd)) {
+            std::uint32_t request[3];
+            while (read(fd, request, sizeof request) == sizeof request) {
+                if (request[0] != 1 || (request[1] & 0xFFFF) != 0)
+                    continue;
+                const std::uint32_t done[3] = {request[2], (12u << 16) | 0u, 1};
+                if (write(fd, done, sizeof done) != sizeof done)
+                    break;
+            }
+        }
+    }
+
+    int listening_;
+    std::thread thread_;
+};
+
+// Milliseconds f takes.
+template <class F>
+long long milliseconds_of(F f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
-TEST(DisplayProbes, AWaylandDisplayAnswersOnlyWhenSomethingListensOnItsSocket)
+TEST(DisplayProbes, AWaylandDisplayAnswersOnlyWhereACompositorAnswersItsRoundTrip)
 {
     char pattern[] = "/tmp/shell-wayland-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string runtime = pattern;
     const int live = bound_socket(runtime + "/wayland-live", true);
+    const int mute = bound_socket(runtime + "/wayland-mute", true);
     const int stale = bound_socket(runtime + "/wayland-stale", false);
     struct Row {
         const char* name;
@@ -119,23 +174,32 @@ TEST(DisplayProbes, AWaylandDisplayAnswersOnlyWhenSomethingListensOnItsSocket)
     const Row rows[] = {
         {"name-in-the-runtime-directory", "wayland-live", true},
         {"absolute-socket-path", absolute.c_str(), true},
+        {"accepts-and-never-answers", "wayland-mute", false},
         {"stale-socket-nobody-listens-on", "wayland-stale", false},
         {"no-such-socket", "wayland-none", false},
         {"empty-names-none", "", false},
         {"unset-names-none", nullptr, false},
     };
-    Variable directory("XDG_RUNTIME_DIR", runtime.c_str());
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Variable display("WAYLAND_DISPLAY", row.display);
-        EXPECT_EQ(wayland_compositor_answers(), row.answers);
+    {
+        const SyncAnsweringCompositor compositor(live);
+        Variable directory("XDG_RUNTIME_DIR", runtime.c_str());
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            Variable display("WAYLAND_DISPLAY", row.display);
+            bool answered = !row.answers;
+            const long long waited = milliseconds_of([&] { answered = wayland_compositor_answers(); });
+            EXPECT_EQ(answered, row.answers);
+            // The limit and some slack for a loaded machine, never for ever.
+            EXPECT_LT(waited, display_probe_limit.count() + 3000);
+        }
     }
     close(live);
+    close(mute);
     close(stale);
     std::filesystem::remove_all(runtime);
 }
 
-TEST(DisplayProbes, AnXDisplayWithoutAServerDoesNotAnswer)
+TEST(DisplayProbes, AnXDisplayWithoutAServerOrWithAMuteOneDoesNotAnswer)
 {
     // A display number no server listens on, found by looking.
     int number = 700;
@@ -143,11 +207,39 @@ TEST(DisplayProbes, AnXDisplayWithoutAServerDoesNotAnswer)
         ++number;
     char silent[16];
     std::snprintf(silent, sizeof silent, ":%d", number);
-    for (const char* display : {static_cast<const char*>(silent), "", static_cast<const char*>(nullptr)}) {
-        SCOPED_TRACE(display ? display : "unset");
-        Variable variable("DISPLAY", display);
-        EXPECT_FALSE(x_server_answers());
+    // A server that accepts the connection and never sends its greeting:
+    // TCP display 127.0.0.1:N listens on port 6000 + N.
+    const int mute = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int tcp_number = 150;
+    for (; tcp_number < 400; ++tcp_number) {
+        address.sin_port = htons(std::uint16_t(6000 + tcp_number));
+        if (bind(mute, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            break;
     }
+    ASSERT_EQ(listen(mute, 4), 0);
+    const std::string mute_display = "127.0.0.1:" + std::to_string(tcp_number);
+    struct Row {
+        const char* name;
+        const char* display;
+    };
+    const Row rows[] = {
+        {"no-server-on-the-display", silent},
+        {"accepts-and-never-answers", mute_display.c_str()},
+        {"empty-names-none", ""},
+        {"unset-names-none", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Variable variable("DISPLAY", row.display);
+        bool answered = true;
+        const long long waited = milliseconds_of([&] { answered = x_server_answers(); });
+        EXPECT_FALSE(answered);
+        EXPECT_LT(waited, display_probe_limit.count() + 3000);
+    }
+    close(mute);
 }
 
 TEST(DisplayProbes, WaylandCountsOnlyWhereTheToolkitHasItsPlugin)

@@ -79,7 +79,7 @@ private:
 // Counts that grow by one entry of 100 bytes each time they are read.
 struct GrowingCounts {
     std::uint64_t reads = 0;
-    ScanCounts operator()() { return {++reads, reads * 100}; }
+    ScanCounts operator()() { return {++reads, reads * 100, ""}; }
 };
 
 }  // namespace
@@ -92,13 +92,13 @@ TEST(ScanProgress, LinesNameTheFolderAndTheCounts)
         const char* text;
     };
     const Row rows[] = {
-        {"nothing-yet", {0, 0}, "0 entries, 0 bytes"},
-        {"one-of-each", {1, 1}, "1 entry, 1 byte"},
-        {"thousands-grouped", {246000, 999}, "246,000 entries, 999 bytes"},
-        {"kilobytes-with-one-decimal", {1234567, 1500}, "1,234,567 entries, 1.5 kB"},
-        {"rounding-moves-to-the-next-unit", {12, 999960}, "12 entries, 1.0 MB"},
-        {"gigabytes", {1000, 125000000000}, "1,000 entries, 125.0 GB"},
-        {"largest-count", {UINT64_MAX, UINT64_MAX}, "18,446,744,073,709,551,615 entries, 18.4 EB"},
+        {"nothing-yet", {0, 0, ""}, "0 entries, 0 bytes"},
+        {"one-of-each", {1, 1, ""}, "1 entry, 1 byte"},
+        {"thousands-grouped", {246000, 999, ""}, "246,000 entries, 999 bytes"},
+        {"kilobytes-with-one-decimal", {1234567, 1500, ""}, "1,234,567 entries, 1.5 kB"},
+        {"rounding-moves-to-the-next-unit", {12, 999960, ""}, "12 entries, 1.0 MB"},
+        {"gigabytes", {1000, 125000000000, ""}, "1,000 entries, 125.0 GB"},
+        {"largest-count", {UINT64_MAX, UINT64_MAX, ""}, "18,446,744,073,709,551,615 entries, 18.4 EB"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -111,6 +111,25 @@ TEST(ScanProgress, LinesNameTheFolderAndTheCounts)
 TEST(ScanProgress, FolderIsShownOnOneLine)
 {
     EXPECT_EQ(scan_progress_lines("/tmp/a\nb", {}).subject, "Scanning /tmp/a\u240ab");
+    EXPECT_EQ(scan_progress_lines("/tmp", {1, 1, "/tmp/a\nb"}).subject, "Scanning /tmp/a\u240ab");
+}
+
+TEST(ScanProgress, LinesNameTheFolderBeingReadOnceKnown)
+{
+    struct Row {
+        const char* name;
+        ScanCounts counts;
+        const char* subject;
+    };
+    const Row rows[] = {
+        {"none-known-yet-names-the-start", {0, 0, ""}, "Scanning /home/anna"},
+        {"the-start-itself", {3, 10, "/home/anna"}, "Scanning /home/anna"},
+        {"a-folder-deep-below", {900, 12000, "/home/anna/music/2024/live"}, "Scanning /home/anna/music/2024/live"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(scan_progress_lines("/home/anna", row.counts).subject, row.subject);
+    }
 }
 
 TEST(ScanProgress, QuickScanShowsNoWindow)

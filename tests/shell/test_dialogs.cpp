@@ -77,4 +77,5 @@ const ResourceTable test_resources = {
     .summary = nullptr,
     .keys = nullptr,
     .takes_folder = false,
+    .control_names = {},
 };
