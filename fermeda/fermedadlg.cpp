@@ -1,7 +1,6 @@
 #include "fermedadlg.h"
 
 #include "file_tree.h"
-#include "platform/current_directory.h"
 #include "platform/perf_counter.h"
 #include "scan_progress.h"
 
@@ -36,7 +35,11 @@ BOOL CFermedaDlg::OnInitDialog()
 
     // Lives only for this call: its destructor frees the whole tree.
     FileNode tree_root(nullptr);
-    GetCurrentDirectoryA(PATH_BUFFER_SIZE, current_dir);
+    if (!read_current_dir()) {
+        // An empty box would look like an empty folder.
+        AfxMessageBox(working_directory_missing_message);
+        return TRUE;
+    }
     // A long scan shows its progress and can be cancelled, which ends the
     // program; the tree and the total are the scan's either way.
     double total = 0;
@@ -46,10 +49,14 @@ BOOL CFermedaDlg::OnInitDialog()
         return ScanCounts{scan_progress.entries.load(std::memory_order_relaxed),
                           scan_progress.bytes.load(std::memory_order_relaxed), reading ? reading : ""};
     };
-    run_scan_with_progress(current_dir, counts, [&] { total = scan_directory(current_dir, &tree_root); });
+    run_scan_with_progress(current_dir.GetString(), counts, [&] { total = scan_directory(current_dir, &tree_root); });
+    // A pick from part of the tree would look like a pick from all of it.
     if (scan_progress.out_of_memory.load()) {
-        // A pick from part of the tree would look like a pick from all of it.
         AfxMessageBox(scan_out_of_memory_message);
+        return TRUE;
+    }
+    if (scan_progress.out_of_descriptors.load()) {
+        AfxMessageBox(scan_out_of_descriptors_message);
         return TRUE;
     }
     position = reduce_position(position, total);

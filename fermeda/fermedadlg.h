@@ -13,6 +13,13 @@
 // Shown instead of an excerpt when the scan ran out of memory.
 inline constexpr const char* scan_out_of_memory_message =
     "The folder could not be scanned: there is not enough memory for its file tree.";
+// Shown instead of an excerpt when the working directory cannot be found.
+inline constexpr const char* working_directory_missing_message =
+    "The working folder cannot be found: it may have been removed.";
+// Shown instead of an excerpt when the scan could not open even the few
+// folders at once that it needs.
+inline constexpr const char* scan_out_of_descriptors_message =
+    "The folder could not be scanned: the program may not open enough files at once.";
 
 // The excerpt walk writes into m_text and refreshes the box through
 // ExcerptView, which is how it reaches this dialog through main_dlg.

@@ -7,12 +7,30 @@
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
+#include <vector>
+
+#include "platform/current_directory.h"
 
 using namespace tree_scan;
 
-char current_dir[PATH_BUFFER_SIZE];
+CString current_dir;
 ScanProgress scan_progress;
 ScanSharing scan_sharing{0, 2000, 512};
+
+bool read_current_dir()
+{
+    // The original call's two steps: ask for the size, then fill.
+    current_dir.Empty();
+    const DWORD size = GetCurrentDirectoryA(0, nullptr);
+    if (size == 0)
+        return false;
+    std::vector<char> buffer(size);
+    const DWORD length = GetCurrentDirectoryA(size, buffer.data());
+    if (length == 0 || length >= size)
+        return false;
+    current_dir = CString(buffer.data(), int(length));
+    return true;
+}
 
 CString directory_path(const FileNode* node)
 {
@@ -34,7 +52,7 @@ int open_entries_directory(const FileNode* directory)
         root = root->parent;
     int root_fd = -1;
     try {
-        root_fd = open(entries_directory(root), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        root_fd = open_directory(entries_directory(root));
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
     }
@@ -52,6 +70,7 @@ double scan_directory(const char* path, FileNode* node)
     scan_progress.entries.store(0, std::memory_order_relaxed);
     scan_progress.bytes.store(0, std::memory_order_relaxed);
     scan_progress.out_of_memory.store(false, std::memory_order_relaxed);
+    scan_progress.out_of_descriptors.store(false, std::memory_order_relaxed);
     scan_progress.threads.store(1, std::memory_order_relaxed);
     scan_progress.folder.store(path, std::memory_order_relaxed);
     try {

@@ -41,8 +41,13 @@ struct FileNode {
 };
 
 // The working directory, where the scan starts: the root's directory path.
-// Sized for any path the system reports, not for the original 260 bytes.
-extern char current_dir[PATH_BUFFER_SIZE];
+// Growable, not the original 260 bytes: a working directory may be longer
+// than any fixed buffer (and than the system's PATH_MAX).
+extern CString current_dir;
+// Fills current_dir with the working directory, whatever its length. False,
+// with current_dir empty, when there is none to be found (it was removed,
+// or a folder above it may not be read).
+bool read_current_dir();
 
 // The path of the directory holding node: current_dir for the root, else the
 // parent's full path (its stored path, or for the root current_dir joined
@@ -66,7 +71,11 @@ CString full_path(const FileNode* node);
 // latency), and the tree comes out the same as listing one directory after
 // the other.
 // When memory runs out the scan stops, returns 0 and sets
-// scan_progress.out_of_memory; the nodes made so far stay linked.
+// scan_progress.out_of_memory; the nodes made so far stay linked. File
+// descriptors are a budget (the soft RLIMIT_NOFILE less those open when it
+// starts): a directory waits for one rather than going unlisted, and where
+// the budget is too small to go on at all, the scan stops as for memory and
+// sets scan_progress.out_of_descriptors.
 double scan_directory(const char* path, FileNode* node);
 
 // What the running scan has seen, for a progress display on another thread.
@@ -80,6 +89,9 @@ struct ScanProgress {
     std::atomic<const char*> folder{nullptr};
     // The last scan ran out of memory: its tree is partial and its total 0.
     std::atomic<bool> out_of_memory{false};
+    // The last scan could not have the few file descriptors it needs at
+    // once (it waits for them while others hold them): as for memory.
+    std::atomic<bool> out_of_descriptors{false};
     // Threads scanning: the calling one and its helpers, which start when
     // the scan is worth sharing and grow while they wait for the file
     // system; it never drops during a scan.
@@ -97,7 +109,8 @@ struct ScanSharing {
 extern ScanSharing scan_sharing;
 
 // Opens the directory whose entries hang under directory (the root: the
-// working directory), by the chain of names from current_dir down, each
+// working directory, a path of any length), by the chain of names from
+// current_dir down, each
 // opened relative to the one above, so that any depth works and links are
 // followed as the scan followed them. Returns a descriptor the caller
 // closes, or -1 with errno set (ENOMEM when memory ran out; it never throws).

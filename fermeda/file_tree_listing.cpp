@@ -12,15 +12,21 @@
 
 namespace tree_scan {
 
-// Opens directory and enters it, unless it is not to be listed (it cannot
-// be opened, or may_enter refuses it); then it holds its descriptor.
-bool Scan::enter(Directory* directory)
+// Opens directory and enters it, with its descriptors taken: entered, it
+// holds its descriptor; skipped (it cannot be opened, or may_enter refuses
+// it), it has given them back; short of descriptors, it has given them back
+// too and is to open by its chain of names, once it has them.
+Scan::Entry Scan::enter(Directory* directory)
 {
     const int fd = open_listed(directory);
     if (fd < 0) {
         if (errno == ENOMEM)
             out_of_memory();
-        return false;
+        if (errno != EMFILE && errno != ENFILE)
+            return Entry::skipped;
+        descriptors_short();
+        directory->holds_parent_fd = false;
+        return Entry::short_of_descriptors;
     }
     struct stat self;
     bool enter = fstat(fd, &self) == 0;
@@ -35,29 +41,41 @@ bool Scan::enter(Directory* directory)
     }
     if (!enter) {
         close(fd);
-        return false;
+        give_fds(1);
+        return Entry::skipped;
     }
     directory->fd = fd;
     directory->unopened.store(1, std::memory_order_relaxed);
-    held_fds_.fetch_add(1, std::memory_order_relaxed);
     directory->listed = true;
     directory->unfinished.store(1, std::memory_order_relaxed);
     scan_progress.folder.store(entries_path(directory).GetString(), std::memory_order_relaxed);
-    return true;
+    return Entry::entered;
 }
 
 Work* Scan::list(Directory* directory)
 {
-    if (stopping_.load(std::memory_order_relaxed)) {
-        if (directory->holds_parent_fd)
-            release(directory->parent);
-        return nullptr;
-    }
     // Opening, identifying and the first read of names: three requests,
     // which tell how long the file system takes to answer.
-    const auto start = std::chrono::steady_clock::now();
-    if (!enter(directory))
-        return nullptr;
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (stopping_.load(std::memory_order_relaxed)) {
+            if (directory->holds_parent_fd)
+                release(directory->parent);
+            return nullptr;
+        }
+        // One to open through the parent's, two to walk the chain of names.
+        const int needed = directory->holds_parent_fd ? 1 : 2;
+        if (!take_fds(needed)) {
+            if (park(directory, needed))
+                return nullptr;
+            start = std::chrono::steady_clock::now();
+        }
+        const Entry entry = enter(directory);
+        if (entry == Entry::skipped)
+            return nullptr;
+        if (entry == Entry::entered)
+            break;
+    }
     const int fd = directory->fd;
 
     // Names are read here while full batches are looked up elsewhere; the
@@ -160,6 +178,10 @@ Directory* Scan::start_subdirectories(Batch* batch)
         look_ups += *kind == unknown;
     if (look_ups < look_ups_to_share || look_ups == batch->count)
         return nullptr;
+    // Its subdirectories open through its descriptor, which stays open.
+    if (!directory->holds_for_subdirectories && !may_hold_for_subdirectories())
+        return nullptr;
+    directory->holds_for_subdirectories = true;
     const CString& dir_path = entries_path(directory);
     Directory* first = nullptr;
     try {
@@ -339,7 +361,10 @@ Work* Scan::finalize(Directory* directory)
     if (!stopping_.load(std::memory_order_relaxed))
         for (const Directory* sub = directory->first_sub; sub; sub = sub->next_sub)
             later += !sub->link && !sub->started;
-    const bool share_fd = later > 0 && held_fds_.load(std::memory_order_relaxed) <= fd_budget_;
+    const bool share_fd =
+        later > 0 && (directory->holds_for_subdirectories || may_hold_for_subdirectories());
+    if (share_fd)
+        directory->holds_for_subdirectories = true;
     if (share_fd)
         directory->unopened.fetch_add(later, std::memory_order_relaxed);
     Directory* own = nullptr;

@@ -76,7 +76,7 @@ CString entries_directory(const FileNode* directory)
 {
     if (directory->parent)
         return directory->path;
-    return join_path(current_dir, std::strlen(current_dir), directory->name, std::strlen(directory->name));
+    return join_path(current_dir, std::size_t(current_dir.GetLength()), directory->name, std::strlen(directory->name));
 }
 
 }  // namespace tree_scan

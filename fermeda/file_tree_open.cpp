@@ -1,11 +1,15 @@
 #include "file_tree_scan.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <linux/magic.h>
 #include <new>
 #include <string>
+#include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -75,14 +79,147 @@ bool is_kernel_file_system(int fd, dev_t device)
     }
 }
 
+int open_directory(const char* path)
+{
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    const std::string_view whole(path);
+    if (whole.size() < std::size_t(PATH_BUFFER_SIZE))
+        return open(path, flags);
+    int fd = open(whole[0] == '/' ? "/" : ".", flags);
+    std::size_t start = 0;
+    while (fd >= 0 && start < whole.size()) {
+        std::size_t end = whole.find('/', start);
+        if (end == std::string_view::npos)
+            end = whole.size();
+        if (end > start) {
+            const std::string name(whole.substr(start, end - start));
+            const int below = openat(fd, name.c_str(), flags);
+            const int reason = errno;
+            close(fd);
+            fd = below;
+            errno = reason;
+        }
+        start = end + 1;
+    }
+    return fd;
+}
+
+namespace {
+
+// Descriptors this process has open now, or -1 where it cannot tell.
+int descriptors_open()
+{
+    DIR* listing = opendir("/proc/self/fd");
+    if (!listing)
+        return -1;
+    int count = -1;  // the listing's own
+    while (const dirent* entry = readdir(listing))
+        count += entry->d_name[0] != '.';
+    closedir(listing);
+    return count;
+}
+
+}  // namespace
+
+int descriptor_budget()
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return 0;
+    const rlim_t limit = std::min<rlim_t>(files.rlim_cur, 1 << 20);
+    const int open_now = descriptors_open();
+    if (open_now < 0)
+        return int(limit / 2);
+    const int left = int(limit) - open_now;
+    // Spare ones for what the scan opens besides directories (the mount
+    // table, the scheduler's counts of its threads) and for the program's
+    // other threads, which draw a window meanwhile.
+    return left - scan_spare_descriptors - std::min(16, left / 8);
+}
+
+bool Scan::take_fds(int count)
+{
+    int taken = fds_taken_.load();
+    do {
+        if (taken + count > fd_total_.load())
+            return false;
+    } while (!fds_taken_.compare_exchange_weak(taken, taken + count));
+    return true;
+}
+
+void Scan::give_fds(int count)
+{
+    fds_taken_.fetch_sub(count);
+    if (parked_count_.load() > 0)
+        unpark();
+}
+
+// Both counts sequentially consistent: either the parking thread sees the
+// descriptor given back, or the giving thread sees it parked.
+bool Scan::park(Directory* directory, int count)
+{
+    std::lock_guard lock(mutex_);
+    parked_count_.fetch_add(1);
+    if (take_fds(count)) {
+        parked_count_.fetch_sub(1);
+        return false;
+    }
+    directory->next_work = parked_;
+    parked_ = directory;
+    ++outstanding_;
+    return true;
+}
+
+void Scan::unpark()
+{
+    {
+        std::lock_guard lock(mutex_);
+        while (Work* work = parked_) {
+            parked_ = work->next_work;
+            parked_count_.fetch_sub(1);
+            work->next_work = stack_;
+            stack_ = work;
+        }
+    }
+    changed_.notify_all();
+}
+
+bool Scan::may_hold_for_subdirectories()
+{
+    int held = shared_holds_.load();
+    do {
+        // Room for the root's and for one walk down a chain of names, which
+        // needs two at once, is always left.
+        if (held + 1 > fd_total_.load() - fewest_descriptors)
+            return false;
+    } while (!shared_holds_.compare_exchange_weak(held, held + 1));
+    return true;
+}
+
+// Descriptors in use by someone else: the budget shrinks, and where it no
+// longer lets the scan go on, the scan stops short, as for want of memory.
+void Scan::descriptors_short()
+{
+    if (fd_total_.fetch_sub(1) - 1 < fewest_descriptors)
+        out_of_descriptors();
+}
+
 int Scan::open_listed(Directory* directory)
 {
     Directory* parent = directory->parent;
-    if (!directory->holds_parent_fd)
-        return open_below(root_fd_, root_, directory->node);
+    if (!directory->holds_parent_fd) {
+        // Two at once while it walks the chain, one afterwards.
+        const int fd = open_below(root_fd_, root_, directory->node);
+        const int reason = errno;
+        give_fds(fd >= 0 ? 1 : 2);
+        errno = reason;
+        return fd;
+    }
     // Not through a link that took the entry's place since it was looked at.
     const int fd = openat(parent->fd, directory->node->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int reason = errno;
+    if (fd < 0)
+        give_fds(1);
     release(parent);
     errno = reason;
     return fd;
@@ -93,7 +230,9 @@ void Scan::release(Directory* directory)
     if (directory->unopened.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         close(directory->fd);
         directory->fd = -1;
-        held_fds_.fetch_sub(1, std::memory_order_relaxed);
+        if (directory->holds_for_subdirectories)
+            shared_holds_.fetch_sub(1);
+        give_fds(1);
     }
 }
 

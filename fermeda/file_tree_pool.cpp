@@ -29,11 +29,7 @@ thread_local std::pmr::memory_resource* record_memory = nullptr;
 
 Scan::Scan(const char* path, FileNode* root) : path_(path), root_(root)
 {
-    rlimit files{};
-    getrlimit(RLIMIT_NOFILE, &files);
-    // Descriptors kept open for subdirectories still to open; past this
-    // they reopen by their chain of names instead.
-    fd_budget_ = int(std::min<rlim_t>(files.rlim_cur / 2, 4096));
+    fd_total_.store(descriptor_budget());
     threads_ = scan_sharing.threads ? scan_sharing.threads : usable_cores();
     record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
     record_memory = record_arenas_[0].get();
@@ -67,6 +63,12 @@ void Scan::out_of_memory()
     scan_progress.out_of_memory.store(true, std::memory_order_relaxed);
 }
 
+void Scan::out_of_descriptors()
+{
+    stopping_.store(true, std::memory_order_relaxed);
+    scan_progress.out_of_descriptors.store(true, std::memory_order_relaxed);
+}
+
 Directory* Scan::make_directory(FileNode* node, Directory* parent, bool link)
 {
     void* block = record_memory->allocate(sizeof(Directory), alignof(Directory));
@@ -75,11 +77,17 @@ Directory* Scan::make_directory(FileNode* node, Directory* parent, bool link)
 
 double Scan::run()
 {
-    root_fd_ = open(path_, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_total_.load() < fewest_descriptors || !take_fds(1)) {
+        out_of_descriptors();
+        return 0;
+    }
+    root_fd_ = open_directory(path_);
     struct stat self;
     if (root_fd_ < 0 || fstat(root_fd_, &self) != 0) {
         if (errno == ENOMEM)
             out_of_memory();
+        else if (errno == EMFILE || errno == ENFILE)
+            out_of_descriptors();
         return 0;
     }
     root_device_ = self.st_dev;
@@ -312,11 +320,16 @@ void Scan::run_chain(Work* work)
             // A big batch gets a descriptor of its own: on one shared by
             // many threads, the kernel's count of its users moves between
             // their cores on every look-up.
-            const int own_fd =
-                batch->count >= 64 ? openat(batch->owner->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+            // Only while the budget has one to spare.
+            const bool own = batch->count >= 64 && take_fds(1);
+            const int own_fd = own ? openat(batch->owner->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+            if (own && own_fd < 0)
+                give_fds(1);
             look_up(batch, own_fd >= 0 ? own_fd : batch->owner->fd);
-            if (own_fd >= 0)
+            if (own_fd >= 0) {
                 close(own_fd);
+                give_fds(1);
+            }
             work = finish_part(batch->owner);
         } else {
             work = list(static_cast<Directory*>(work));

@@ -42,6 +42,21 @@
 //   listing until finalize, and each subdirectory that will open through
 //   it); the last holder closes it.
 //
+// Descriptors. The scan holds at most fd_total_ descriptors at once (the
+// soft RLIMIT_NOFILE less those open at the start and a few spare): the
+// root's for the whole scan; a directory's from its opening until its last
+// holder lets go (see unopened); two at once while a directory opens by its
+// chain of names; a big batch's own while the budget spares one. At most
+// fd_total_ - fewest_descriptors stay open for subdirectories still to open
+// (holds_for_subdirectories), so the others can always come and go: a
+// directory that cannot have its descriptors is parked (parked_) instead of
+// listed and goes back on the stack when some are given back, and work
+// never waits for descriptors while holding any. A failed open for want of
+// descriptors (someone else took them) shrinks the budget.
+//
+// Threads that cannot be started make no difference but time: the calling
+// thread does all the work that no helper takes.
+//
 // Memory. Each thread makes nodes and paths in a NodeArena of its own
 // (own_arena; the calling thread uses shared_arena()) and counts them
 // itself, added to live_nodes when it ends; the last node of all to go
@@ -116,6 +131,15 @@ int open_below(int base_fd, const FileNode* top, const FileNode* directory);
 // The kernel's own file systems: they hold no files of the user, and some
 // list sizes that are no file's (/proc/kcore).
 bool is_kernel_file_system(int fd, dev_t device);
+// Opens the directory at path, of any length: a path too long to name at
+// once is opened one name after the other. -1 with errno set on failure.
+int open_directory(const char* path);
+// Descriptors the scan may hold at once for its directories: the soft
+// RLIMIT_NOFILE less those open now and a few spare ones.
+int descriptor_budget();
+// What the scan opens outside the budget, one at a time per thread at most:
+// the mount table (is_kernel_file_system) and the watcher's reads.
+inline constexpr int scan_spare_descriptors = 2;
 
 // The records of the scan.
 
@@ -176,6 +200,8 @@ struct Directory : Work {
     bool settled = false;    // for the first record of a key: it is placed
     bool started = false;    // pushed before its directory was looked up
     bool holds_parent_fd = false;  // opens through the parent's fd
+    // Its fd stays open past its listing for subdirectories to open through.
+    bool holds_for_subdirectories = false;
     int fd = -1;
     FileNode* node;
     Directory* parent;       // the directory it was met in; null for the root
@@ -233,7 +259,8 @@ private:
     void push(Work* work);
     void run_top(std::unique_lock<std::mutex>& lock);
     void run_chain(Work* work);
-    bool enter(Directory* directory);
+    enum class Entry { entered, skipped, short_of_descriptors };
+    Entry enter(Directory* directory);
     Work* list(Directory* directory);
     Directory* start_subdirectories(Batch* batch);
     void look_up(Batch* batch, int fd);
@@ -243,6 +270,16 @@ private:
     Work* finalize(Directory* directory);
     int open_listed(Directory* directory);
     void release(Directory* directory);
+    // The descriptor budget (file_tree_open.cpp): take_fds takes count or
+    // nothing; a directory that cannot have its descriptors waits, parked
+    // (park: false when they came after all), until some are given back.
+    bool take_fds(int count);
+    void give_fds(int count);
+    bool park(Directory* directory, int count);
+    void unpark();
+    bool may_hold_for_subdirectories();
+    void descriptors_short();
+    void out_of_descriptors();
     bool may_enter(Directory* directory, int fd);
     Shard& shard_of(const DirectoryKey& key);
     Directory* find_entered(const DirectoryKey& key);
@@ -265,7 +302,6 @@ private:
     int root_fd_ = -1;
     dev_t root_device_ = 0;
     CString root_path_;  // where the root's entries lie
-    int fd_budget_;
     unsigned threads_;
     // The calling thread's alone: only the settling walk changes it.
     int expansion_ = 0;
@@ -278,7 +314,15 @@ private:
     // second way to their directory included.
     std::atomic<double> listed_bytes_{0};
     std::atomic<bool> stopping_{false};  // memory ran out: no new work
-    std::atomic<int> held_fds_{0};
+    // Descriptors: what the scan may hold at once (it shrinks when others
+    // take some), what it holds, and how many of those stay open for
+    // subdirectories still to open (at most fd_total_ - fewest_descriptors).
+    std::atomic<int> fd_total_{0};
+    std::atomic<int> fds_taken_{0};
+    std::atomic<int> shared_holds_{0};
+    std::atomic<int> parked_count_{0};
+    // The root's, and two for a walk down a chain of names.
+    static constexpr int fewest_descriptors = 3;
     // Helpers run, so a directory's look-ups may go to another thread.
     std::atomic<bool> sharing_{false};
     // A moving average of the nanoseconds one request takes.
@@ -296,6 +340,7 @@ private:
     std::condition_variable changed_;  // the stack or outstanding_ changed
     std::condition_variable watcher_wakes_;
     Work* stack_ = nullptr;            // guarded by mutex_
+    Work* parked_ = nullptr;           // guarded by mutex_: waiting for descriptors
     long outstanding_ = 0;             // guarded by mutex_: pushed work not finished
     bool quitting_ = false;            // guarded by mutex_
     bool helpers_started_ = false;     // guarded by mutex_

@@ -5,7 +5,6 @@
 // reads no excerpt. A second argument sets the number of threads.
 #include "file_tree.h"
 
-#include "platform/current_directory.h"
 
 #include <chrono>
 #include <cstdio>
@@ -47,7 +46,7 @@ int main(int argc, char** argv)
     }
     if (argc == 3)
         scan_sharing.threads = unsigned(std::atoi(argv[2]));
-    GetCurrentDirectoryA(PATH_BUFFER_SIZE, current_dir);
+    read_current_dir();
     const long baseline_kib = status_kib("VmRSS:");
 
     const auto scan_start = std::chrono::steady_clock::now();

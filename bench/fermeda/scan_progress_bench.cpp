@@ -5,7 +5,6 @@
 // scan_bench's. The tree is freed; no excerpt is chosen.
 #include "file_tree.h"
 
-#include "platform/current_directory.h"
 #include "renderer_choice.h"
 #include "scan_progress.h"
 
@@ -22,7 +21,7 @@ int main(int argc, char** argv)
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     RendererSession session(make_qt_renderer(1, argv, "scan_progress_bench", nullptr, DisplayServer::Named));
-    GetCurrentDirectoryA(PATH_BUFFER_SIZE, current_dir);
+    read_current_dir();
 
     const auto start = std::chrono::steady_clock::now();
     auto* tree_root = new FileNode(nullptr);
@@ -32,7 +31,7 @@ int main(int argc, char** argv)
         return ScanCounts{scan_progress.entries.load(std::memory_order_relaxed),
                           scan_progress.bytes.load(std::memory_order_relaxed), reading ? reading : ""};
     };
-    run_scan_with_progress(current_dir, counts, [&] { total = scan_directory(current_dir, tree_root); });
+    run_scan_with_progress(current_dir.GetString(), counts, [&] { total = scan_directory(current_dir, tree_root); });
     const double scan_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     delete tree_root;
     std::printf("bytes %.0f\nscan_seconds %.3f\n", total, scan_seconds);

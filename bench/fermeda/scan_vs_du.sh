@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Times the excerpt picker's scan (scan_bench: the scan plus the release of
 # its tree) against du -s -b --apparent-size, gdu in its non-interactive mode
-# and ncdu -o /dev/null, alternately in one run, every command pinned with
-# taskset to the same cores (CORES, default all). Trees, built under /tmp for
-# the run and removed afterwards: 1,000,000 files in 10,000 directories, one
-# directory of 200,000 files, 1,000 nested directories of 10 files, and a
-# chain of 5,000 nested directories (ours against ours on one thread); also
-# /usr, and the million-file tree with a cold cache (as root). Prints the
-# median of RUNS runs of each, the ratios and the memory per node.
+# (as many threads as cores), ncdu -o /dev/null and plain_pool (a plain
+# thread pool that builds no tree), alternately in one run, every command
+# pinned with taskset to the same cores (CORES, default all). Trees, built
+# under /tmp for the run and removed afterwards: 1,000,000 files in 10,000
+# directories, one directory of 200,000 files, 1,000 nested directories of
+# 10 files, and a chain of 5,000 nested directories (ours against ours on one
+# thread); also /usr, the million-file tree with a cold cache (as root), and
+# a tree of 20,220 entries through slowfs, the slow FUSE file system of
+# tests/slowfs, at 200 us and 1 ms per request (as root; SLOW_RUNS runs, 3).
+# Prints the median of RUNS runs of each, the ratios and the memory per node.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -15,12 +18,16 @@ runs=${RUNS:-5}
 cores=${CORES:-0-$(($(nproc) - 1))}
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build" --target scan_bench > /dev/null
+cmake --build "$build" --target scan_bench plain_pool slowfs > /dev/null
 bench=$build/bench/fermeda/scan_bench
+pool=$build/bench/fermeda/plain_pool
+slowfs=$build/tests/slowfs/slowfs
+core_count=$(taskset -c "$cores" nproc)
 
 work=$(mktemp -d /tmp/fermeda-bench-XXXXXX)
 output=$(mktemp)
-trap 'rm -rf "$work" "$output"' EXIT
+mounted=""
+trap '[ -z "$mounted" ] || fusermount3 -u "$mounted"; rm -rf "$work" "$output"' EXIT
 
 # 100 directories of 100 directories, each holding 100 sparse files of
 # 17 to 9,017 bytes.
@@ -58,6 +65,15 @@ make_chain() {
     cd -P "$piece"
   done
   cd "$work"
+}
+
+# 20 directories of 10 directories of 100 files of 1,234 bytes.
+make_small() {
+  mkdir "$1" && cd "$1"
+  awk 'BEGIN { for (a = 0; a < 20; a++) for (b = 0; b < 10; b++) printf "d%02d/s%d\n", a, b }' | xargs mkdir -p
+  awk 'BEGIN { for (a = 0; a < 20; a++) for (b = 0; b < 10; b++) for (c = 0; c < 100; c++)
+               printf "d%02d/s%d/f%03d\n", a, b, c }' | xargs truncate -s 1234
+  cd - > /dev/null
 }
 
 # Wall seconds of one run of a command, pinned; its output goes to $output.
@@ -107,22 +123,62 @@ run_tool() {
     ours) timed "$bench" "$2" ;;
     ours-1-thread) timed "$bench" "$2" 1 ;;
     du) timed du -s -b --apparent-size "$2" ;;
-    gdu) timed gdu -n -p -s -a "$2" ;;
+    gdu) timed gdu -n -p -s -a -m "$core_count" "$2" ;;
+    pool) timed "$pool" "$2" ;;
     ncdu) timed ncdu -0 -o /dev/null "$2" ;;
   esac
 }
 
 peers=(ours du gdu ncdu)
+can_mount() { [ "$(id -u)" = 0 ] && [ -c /dev/fuse ]; }
+
+# slow NAME SOURCE DELAY TOOL...: like compare, through slowfs with DELAY
+# microseconds per request, mounted afresh for every run so that its report
+# (the most requests in flight) is that run's. Prints besides the medians
+# the bound entries x delay / requests in flight (ours' median) + 20%.
+slow() {
+  local name=$1 source=$2 delay=$3 tool i
+  shift 3
+  local mnt=$work/mnt report=$work/slowfs-report
+  mkdir -p "$mnt"
+  declare -A times=() flights=()
+  local nodes=""
+  for i in $(seq "${SLOW_RUNS:-3}"); do
+    for tool in "$@"; do
+      "$slowfs" "$source" "$mnt" --delay-us="$delay" --report="$report" && mounted=$mnt
+      times[$tool]+="$(run_tool "$tool" "$mnt") "
+      [ "$tool" = ours ] && nodes=$(field nodes)
+      fusermount3 -u "$mnt" && mounted=""
+      # The report is written as slowfs ends, just after the unmount.
+      for _ in $(seq 100); do [ -s "$report" ] && ! pgrep -f "slowfs $source" > /dev/null && break; sleep 0.05; done
+      flights[$tool]+="$(awk '$1 == "max_in_flight" { print $2 }' "$report") "
+      rm -f "$report"
+    done
+  done
+  local ours_median ours_flight
+  ours_median=$(echo "${times[ours]}" | median)
+  ours_flight=$(echo "${flights[ours]}" | median)
+  printf '%s through slowfs at %s us per request: %s nodes; bound %s x %s us / %s in flight + 20%%: %.3f s\n' \
+    "$name" "$delay" "$nodes" "$nodes" "$delay" "$ours_flight" \
+    "$(awk -v n="$nodes" -v d="$delay" -v f="$ours_flight" 'BEGIN { print n * d / 1e6 / f * 1.2 }')"
+  for tool in "$@"; do
+    printf '  %-12s median of %d: %.3f s   ours/%s %.2f   most in flight %s\n' "$tool" "${SLOW_RUNS:-3}" \
+      "$(echo "${times[$tool]}" | median)" "$tool" \
+      "$(awk -v a="$ours_median" -v b="$(echo "${times[$tool]}" | median)" 'BEGIN { print a / b }')" \
+      "$(echo "${flights[$tool]}" | median)"
+  done
+}
 echo "building trees in $work"
 make_million "$work/million"
 make_flat "$work/flat"
 make_nested "$work/nested"
 make_chain "$work/chain"
+make_small "$work/small"
 # The new inodes are written back first: writeback would compete with
 # whichever command runs while it lasts.
 sync
 echo "cores $cores, $runs runs each"
-compare "million files" "$work/million" warm "${peers[@]}"
+compare "million files" "$work/million" warm "${peers[@]}" pool
 compare /usr /usr warm "${peers[@]}"
 compare "one directory of 200,000 files" "$work/flat" warm "${peers[@]}"
 compare "1,000 nested directories of 10 files" "$work/nested" warm "${peers[@]}"
@@ -131,4 +187,10 @@ if can_drop_caches; then
   compare "million files" "$work/million" cold "${peers[@]}"
 else
   echo "cold cache: skipped, the page cache cannot be dropped (needs root)"
+fi
+if can_mount; then
+  slow "20,220 entries" "$work/small" 200 ours du gdu pool
+  slow "20,220 entries" "$work/small" 1000 ours du gdu pool
+else
+  echo "slow file system: skipped, slowfs cannot be mounted (needs root and /dev/fuse)"
 fi

@@ -4,6 +4,7 @@
 
 #include "temp_dir.h"
 #include "tree_builder.h"
+#include "random_tree.h"
 #include "tree_compare.h"
 
 #include <gtest/gtest.h>
@@ -525,44 +526,6 @@ void with_sharing(ScanSharing sharing, Work work)
 // Shared among many threads in batches of three, from the first entry on.
 constexpr ScanSharing eager_sharing{8, 0, 3};
 constexpr ScanSharing one_thread{1, 0, 512};
-
-// A random tree below dir: wide and deep directories, files of random sizes,
-// links to directories inside and outside the tree and to files, dangling
-// links, and directories that only root may read, which it returns.
-std::vector<std::string> make_random_tree(const std::string& top, const TempDir& outside, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<std::string> directories{top};
-    for (int i = 0; i < 120; ++i) {
-        const std::string& parent = directories[random() % directories.size()];
-        const std::string path = parent + "/" + numbered(random() % 2 ? "deep" : "w", i);
-        switch (random() % 8) {
-        case 0: case 1: case 2:
-            fs::create_directory(path);
-            directories.push_back(path);
-            break;
-        case 3:
-            fs::create_symlink(directories[random() % directories.size()], path);
-            break;
-        case 4:
-            fs::create_symlink(random() % 2 ? outside.path().string() : "/nowhere/" + std::to_string(i), path);
-            break;
-        default:
-            write_file(path, std::string(random() % 3000, 'b'));
-            break;
-        }
-    }
-    // Deepest first: one closed directory would keep the next from closing.
-    std::set<std::size_t, std::greater<>> closing;
-    for (int i = 0; i < 3; ++i)
-        closing.insert(1 + random() % (directories.size() - 1));
-    std::vector<std::string> closed;
-    for (const std::size_t index : closing) {
-        fs::permissions(directories[index], fs::perms::none);
-        closed.push_back(directories[index]);
-    }
-    return closed;
-}
 
 TEST(FileTreeScan, ParallelScanBuildsTheSequentialTreeAlsoWithUnreadableDirectories)
 {

@@ -25,5 +25,5 @@ inline FileNode* append_entry(FileNode* directory, const std::string& path, doub
 
 inline void set_current_dir(const std::string& path)
 {
-    std::memcpy(current_dir, path.c_str(), path.size() + 1);
+    current_dir = path.c_str();
 }

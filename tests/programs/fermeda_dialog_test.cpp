@@ -8,7 +8,10 @@
 #include <memory_resource>
 #include <new>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "about_entry_check.h"
@@ -275,6 +278,81 @@ TEST_F(FermedaDialog, SystemMenuOpensTheAboutBox)
     CFermedaDlg dlg;
     main_dlg = &dlg;
     expect_about_entry_opens_about_box(dlg, "&About Fermeda...", "About Fermeda");
+}
+
+// Runs the dialog where it can show no excerpt, and returns the message it
+// showed instead ("none shown" if none) and, after it, the box's text.
+std::pair<std::string, std::string> message_instead_of_excerpt()
+{
+    CFermedaDlg dlg;
+    main_dlg = &dlg;
+    std::string message = "none shown";
+    std::string shown = "unread";
+    on_next_modal([&](ModalWindow& box) {
+        message = box.message();
+        on_next_modal([&](ModalWindow& w) {
+            shown = w.text(IDC_EXCERPT);
+            w.key(Key::Escape);
+        });
+        box.press_ok();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dlg.m_text.IsEmpty());
+    return {message, shown};
+}
+
+TEST_F(FermedaDialog, RemovedWorkingDirectoryShowsTheMessageInsteadOfAnEmptyBox)
+{
+    std::filesystem::create_directory(dir / "gone");
+    WorkingDirectory cwd(dir / "gone");
+    std::filesystem::remove(dir / "gone");
+    const auto [message, shown] = message_instead_of_excerpt();
+    EXPECT_EQ(message, working_directory_missing_message);
+    EXPECT_EQ(shown, "");
+}
+
+TEST_F(FermedaDialog, WorkingDirectoryOfFiveThousandBytesShowsTheFullPathAndTheBytes)
+{
+    // Entered one name at a time: the whole path is too long to name at once.
+    const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const std::string name(200, 'n');
+    std::string path = dir.path().string();
+    while (path.size() < 5000) {
+        ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+        ASSERT_EQ(chdir(name.c_str()), 0);
+        path += "/" + name;
+    }
+    const std::string text = numbered_lines(1000);
+    std::FILE* file = std::fopen("deep.txt", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+
+    CFermedaDlg dlg;
+    main_dlg = &dlg;
+    std::string shown;
+    on_next_modal([&](ModalWindow& w) {
+        shown = w.text(IDC_EXCERPT);
+        w.key(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    const std::string head = path + "/deep.txt\n\n";
+    ASSERT_EQ(shown.substr(0, head.size()), head);
+    const std::string excerpt = shown.substr(head.size());
+    EXPECT_FALSE(excerpt.empty());
+    EXPECT_NE(text.find(excerpt), std::string::npos) << "the excerpt is the file's bytes";
+
+    // Taken down the same way, deepest first.
+    unlink("deep.txt");
+    while (path.size() > dir.path().string().size()) {
+        ASSERT_EQ(chdir(".."), 0);
+        rmdir(name.c_str());
+        path.resize(path.size() - name.size() - 1);
+    }
+    ASSERT_EQ(fchdir(back), 0);
+    close(back);
 }
 
 }  // namespace

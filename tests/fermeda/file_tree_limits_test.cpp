@@ -1,0 +1,196 @@
+// The scan under resource limits and on a file system that fails: few file
+// descriptors, threads that cannot be started, a listing that fails halfway.
+// Limits are set in a child process, which reports by its exit status.
+#include "file_tree.h"
+
+#include "random_tree.h"
+#include "slow_mount.h"
+#include "temp_dir.h"
+#include "tree_builder.h"
+#include "tree_compare.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <linux/close_range.h>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Shared among threads in small batches from the first entry on.
+constexpr ScanSharing eager_sharing{4, 0, 8};
+
+double scan_at(const std::string& dir, FileNode& root, ScanSharing sharing = eager_sharing)
+{
+    const ScanSharing saved = scan_sharing;
+    scan_sharing = sharing;
+    set_current_dir(dir);
+    const double total = scan_directory(current_dir, &root);
+    scan_sharing = saved;
+    return total;
+}
+
+// Runs body in a child with only the standard descriptors open; its exit
+// status is 0 when body recorded no failure.
+int in_child(const std::function<void()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        syscall(SYS_close_range, 3u, ~0u, 0u);
+        body();
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void set_limit(int resource, rlim_t value)
+{
+    const rlimit limit{value, value};
+    ASSERT_EQ(setrlimit(resource, &limit), 0);
+}
+
+TEST(FileTreeLimits, FewDescriptorsGiveTheUnlimitedTree)
+{
+    TempDir outside;
+    fs::create_directories(outside / "o/p");
+    write_file(outside / "o/p/f", "12345");
+    struct Row {
+        const char* name;
+        rlim_t descriptors;
+    };
+    const Row rows[] = {
+        {"eight-descriptors-one-directory-at-a-time", 8},
+        {"sixteen-descriptors-fewer-than-threads-want", 16},
+        {"sixty-four-descriptors-fewer-than-directories", 64},
+    };
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        TempDir dir;
+        make_random_tree(dir.path(), outside, seed);
+        // A chain deeper than any of the limits, with files to look up.
+        std::string deep = dir / "chain";
+        for (int level = 0; level < 80; ++level) {
+            deep += "/d";
+            fs::create_directories(deep);
+            write_file(deep + "/f", std::string(std::size_t(level), 'c'));
+        }
+        FileNode unlimited(nullptr);
+        const double unlimited_total = scan_at(dir.path(), unlimited);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + ", seed " + std::to_string(seed));
+            EXPECT_EQ(in_child([&] {
+                          set_limit(RLIMIT_NOFILE, row.descriptors);
+                          FileNode limited(nullptr);
+                          const double total = scan_at(dir.path(), limited);
+                          EXPECT_FALSE(scan_progress.out_of_descriptors.load());
+                          EXPECT_EQ(total, unlimited_total);
+                          expect_same_tree(&unlimited, &limited);
+                      }),
+                      0);
+        }
+    }
+}
+
+TEST(FileTreeLimits, TooFewDescriptorsAreReportedNotAPartialTotal)
+{
+    TempDir dir;
+    fs::create_directories(dir / "a/b");
+    write_file(dir / "a/b/f", "1234");
+    EXPECT_EQ(in_child([&] {
+                  set_limit(RLIMIT_NOFILE, 4);
+                  FileNode root(nullptr);
+                  EXPECT_EQ(scan_at(dir.path(), root), 0.0);
+                  EXPECT_TRUE(scan_progress.out_of_descriptors.load());
+              }),
+              0);
+}
+
+TEST(FileTreeLimits, ThreadsThatCannotStartLeaveTheTreeWhole)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user with no threads left";
+    TempDir outside;
+    TempDir dir;
+    fs::permissions(outside.path(), fs::perms::all);
+    fs::permissions(dir.path(), fs::perms::all);
+    const std::vector<std::string> closed = make_random_tree(dir.path(), outside, 7);
+    for (const std::string& path : closed)
+        fs::permissions(path, fs::perms::all);
+    FileNode whole(nullptr);
+    const double whole_total = scan_at(dir.path(), whole);
+    EXPECT_EQ(in_child([&] {
+                  // Root may start threads whatever its limit says.
+                  set_limit(RLIMIT_NPROC, 0);
+                  ASSERT_EQ(setgroups(0, nullptr), 0);
+                  ASSERT_EQ(setgid(65534), 0);
+                  ASSERT_EQ(setuid(65534), 0);
+                  FileNode root(nullptr);
+                  const double total = scan_at(dir.path(), root);
+                  EXPECT_EQ(scan_progress.threads.load(), 1u) << "no thread could start";
+                  EXPECT_EQ(total, whole_total);
+                  expect_same_tree(&whole, &root);
+              }),
+              0);
+}
+
+// The names of dir in the order its listing gives them.
+std::vector<std::string> listing_order(const std::string& dir)
+{
+    std::vector<std::string> names;
+    DIR* listing = opendir(dir.c_str());
+    while (const dirent* entry = readdir(listing))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.push_back(entry->d_name);
+    closedir(listing);
+    return names;
+}
+
+TEST(FileTreeLimits, ListingThatFailsHalfwayKeepsWhatWasRead)
+{
+    TempDir dir;
+    const std::string source = dir / "source";
+    fs::create_directories(source + "/half");
+    fs::create_directories(source + "/whole/below");
+    for (int i = 0; i < 12; ++i)
+        write_file(source + "/half/f" + std::to_string(i), std::string(std::size_t(1) << i, 'h'));
+    write_file(source + "/whole/below/g", "1234567");
+    write_file(source + "/top", "12");
+    SlowMount mount(source, {"--fail-dir=half", "--fail-after=5"});
+    if (!mount.mounted())
+        GTEST_SKIP() << "no FUSE mount here (needs /dev/fuse and root)";
+
+    double half_bytes = 0;
+    std::set<std::string> first_five;
+    for (const std::string& name : listing_order(source + "/half")) {
+        if (first_five.size() == 5)
+            break;
+        first_five.insert(name);
+        half_bytes += double(fs::file_size(source + "/half/" + name));
+    }
+    for (const ScanSharing sharing : {ScanSharing{1, 2000, 512}, eager_sharing}) {
+        SCOPED_TRACE(sharing.threads == 1 ? "one-thread" : "shared");
+        FileNode root(nullptr);
+        const double total = scan_at(mount.path(), root, sharing);
+        EXPECT_EQ(total, half_bytes + 7 + 2);
+        std::set<std::string> listed;
+        for (const FileNode* node = root.child; node; node = node->next)
+            if (std::string(node->name) == "half")
+                for (const FileNode* entry = node->child; entry; entry = entry->next)
+                    listed.insert(entry->name);
+        EXPECT_EQ(listed, first_five);
+    }
+}
+
+}  // namespace
