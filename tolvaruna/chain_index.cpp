@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::uint64_t address_bits = (std::uint64_t(1) << 48) - 1;
 
-// The length byte that stands for 255 and more.
-constexpr std::size_t long_length = 255;
-
 const char* word_in(std::uint64_t slot)
 {
     return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(slot & address_bits));
@@ -45,14 +42,6 @@ char* lay_out_copy(char* block, const char* word, std::size_t length)
     std::memcpy(block, word, length);
     block[length] = '\0';
     return block;
-}
-
-bool copy_holds(const char* copy, const char* word, std::size_t length)
-{
-    const std::size_t stored = static_cast<unsigned char>(copy[-1]);
-    if (length < long_length)
-        return stored == length && same_word_bytes(copy, word, length);
-    return stored == long_length && std::strncmp(copy, word, length) == 0 && copy[length] == '\0';
 }
 
 const char* index_find(const ChainIndex& index, const char* word, std::size_t length, std::uint64_t key)
