@@ -1,9 +1,10 @@
-// Offering the words of a stretch of bytes to the word set on all cores, in
-// two phases: the stretch is cut into pieces that the workers split side by
-// side, each piece yielding its words in order of first appearance, and then
-// the pieces' words are merged into the set in file order, the chains shared
-// out among the workers. The set comes out exactly as one pass over the
-// bytes would make it.
+// Offering the words of stretches of bytes to the word set on all cores, each
+// stretch in two phases: it is cut into pieces that the workers read, if need
+// be, and split side by side, each piece yielding its new words in order of
+// first appearance, and then the pieces' words are merged into the set in
+// file order, the chains shared out among the workers. The workers stay for
+// all stretches and meet between the phases. The set comes out exactly as
+// one pass over the bytes would make it.
 #pragma once
 
 #include <cstddef>
