@@ -3,6 +3,8 @@
 // own. Only the last block can be taken back on its own.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdlib>
 
@@ -16,13 +18,14 @@ public:
             next_ += size;
             return block;
         }
-        if (size > chunk_size - header_size)
+        const std::size_t chunk = chunks_made_ < small_chunks ? chunk_size : large_chunk_size;
+        if (size > chunk - header_size)
             return add_chunk(header_size + size);
-        char* data = add_chunk(chunk_size);
+        char* data = add_chunk(chunk);
         if (!data)
             return nullptr;
         next_ = data + size;
-        end_ = data + (chunk_size - header_size);
+        end_ = data + (chunk - header_size);
         return data;
     }
 
@@ -38,6 +41,7 @@ public:
             chunks_ = previous;
         }
         next_ = end_ = nullptr;
+        chunks_made_ = 0;
     }
 
 private:
@@ -46,12 +50,23 @@ private:
     };
     static constexpr std::size_t header_size = sizeof(Chunk);
     static constexpr std::size_t chunk_size = std::size_t(1) << 20;
+    // An arena that has filled this many chunks holds millions of words:
+    // its further chunks are larger and on huge pages where the system
+    // offers them, so that filling them costs a page fault per 2 MB, not
+    // per 4 kB, and their words fewer TLB misses.
+    static constexpr int small_chunks = 4;
+    static constexpr std::size_t huge_page = std::size_t(2) << 20;
+    static constexpr std::size_t large_chunk_size = 2 * huge_page;
 
     char* add_chunk(std::size_t size)
     {
-        Chunk* chunk = static_cast<Chunk*>(std::malloc(size));
+        const bool large = size == large_chunk_size;
+        Chunk* chunk = static_cast<Chunk*>(large ? std::aligned_alloc(huge_page, size) : std::malloc(size));
         if (!chunk)
             return nullptr;
+        if (large)
+            madvise(chunk, size, MADV_HUGEPAGE);
+        ++chunks_made_;
         chunk->previous = chunks_;
         chunks_ = chunk;
         return reinterpret_cast<char*>(chunk) + header_size;
@@ -60,4 +75,5 @@ private:
     char* next_ = nullptr;
     char* end_ = nullptr;
     Chunk* chunks_ = nullptr;
+    int chunks_made_ = 0;
 };

@@ -4,15 +4,13 @@
 #include "word_set.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
 constexpr std::uint64_t address_bits = (std::uint64_t(1) << 48) - 1;
-
-// The length byte that stands for 255 and more.
-constexpr std::size_t long_length = 255;
 
 const char* word_in(std::uint64_t slot)
 {
@@ -25,9 +23,19 @@ std::size_t length_of(const char* copy)
     return stored < long_length ? stored : std::strlen(copy);
 }
 
+// Where a lookup of the key starts: the key's top 16 bits, the slot's tag,
+// come first, so that an index of up to 65,536 slots grows without reading
+// its words again.
+std::size_t home(std::uint64_t key, std::size_t mask)
+{
+    return std::rotl(key, 16) & mask;
+}
+
+constexpr std::size_t slots_placed_by_tag = std::size_t(1) << 16;
+
 void place(std::uint64_t* slots, std::size_t mask, std::uint64_t key, std::uint64_t slot)
 {
-    std::size_t i = key & mask;
+    std::size_t i = home(key, mask);
     while (slots[i])
         i = (i + 1) & mask;
     slots[i] = slot;
@@ -47,20 +55,12 @@ char* lay_out_copy(char* block, const char* word, std::size_t length)
     return block;
 }
 
-bool copy_holds(const char* copy, const char* word, std::size_t length)
-{
-    const std::size_t stored = static_cast<unsigned char>(copy[-1]);
-    if (length < long_length)
-        return stored == length && same_word_bytes(copy, word, length);
-    return stored == long_length && std::strncmp(copy, word, length) == 0 && copy[length] == '\0';
-}
-
 const char* index_find(const ChainIndex& index, const char* word, std::size_t length, std::uint64_t key)
 {
     if (!index.slots)
         return nullptr;
     const std::uint64_t tag = key & ~address_bits;
-    for (std::size_t i = key & index.mask; const std::uint64_t slot = index.slots[i]; i = (i + 1) & index.mask)
+    for (std::size_t i = home(key, index.mask); const std::uint64_t slot = index.slots[i]; i = (i + 1) & index.mask)
         if ((slot & ~address_bits) == tag && copy_holds(word_in(slot), word, length))
             return word_in(slot);
     return nullptr;
@@ -79,13 +79,19 @@ bool make_room_for_one(ChainIndex& index)
     if (!slots)
         return false;
     std::fill_n(slots, grown, 0);
-    // The words lie all over the arenas: fetch them a few slots ahead.
-    for (std::size_t i = 0; i < size; ++i) {
-        if (i + rehash_prefetch_distance < size)
-            __builtin_prefetch(word_in(index.slots[i + rehash_prefetch_distance]));
-        if (const std::uint64_t slot = index.slots[i]) {
-            const char* word = word_in(slot);
-            place(slots, grown - 1, word_key(word, length_of(word)), slot);
+    if (grown <= slots_placed_by_tag) {
+        for (std::size_t i = 0; i < size; ++i)
+            if (const std::uint64_t slot = index.slots[i])
+                place(slots, grown - 1, slot & ~address_bits, slot);
+    } else {
+        // The words lie all over the arenas: fetch them a few slots ahead.
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i + rehash_prefetch_distance < size)
+                __builtin_prefetch(word_in(index.slots[i + rehash_prefetch_distance]));
+            if (const std::uint64_t slot = index.slots[i]) {
+                const char* word = word_in(slot);
+                place(slots, grown - 1, word_key(word, length_of(word)), slot);
+            }
         }
     }
     std::free(index.slots);
@@ -103,7 +109,7 @@ void index_copy(ChainIndex& index, const char* copy, std::uint64_t key)
 void prefetch_index_slot(const ChainIndex& index, std::uint64_t key)
 {
     if (index.slots)
-        __builtin_prefetch(&index.slots[key & index.mask]);
+        __builtin_prefetch(&index.slots[home(key, index.mask)]);
 }
 
 void free_index(ChainIndex& index)

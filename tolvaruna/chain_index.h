@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "word_set.h"
 
 struct ChainIndex {
     std::uint64_t* slots;
@@ -32,8 +35,18 @@ char* lay_out_copy(char* block, const char* word, std::size_t length);
 // null. Only reads.
 const char* index_find(const ChainIndex& index, const char* word, std::size_t length, std::uint64_t key);
 
-// Whether a copy from lay_out_copy holds word[0, length).
-bool copy_holds(const char* copy, const char* word, std::size_t length);
+// The length byte that stands for 255 and more.
+inline constexpr std::size_t long_length = 255;
+
+// Whether a copy from lay_out_copy holds word[0, length). Inline: the loader
+// asks it for most words it meets.
+inline bool copy_holds(const char* copy, const char* word, std::size_t length)
+{
+    const std::size_t stored = static_cast<unsigned char>(copy[-1]);
+    if (length < long_length)
+        return stored == length && same_word_bytes(copy, word, length);
+    return stored == long_length && std::strncmp(copy, word, length) == 0 && copy[length] == '\0';
+}
 
 // Keeps the index at most three quarters full with one more word. False when
 // memory runs out; the index is then unchanged.

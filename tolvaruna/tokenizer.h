@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 constexpr std::array<bool, 256> make_word_chars()
 {
     std::array<bool, 256> table{};
@@ -30,15 +34,36 @@ inline bool is_word_char(char c)
     return word_chars[static_cast<unsigned char>(c)];
 }
 
-// Bit i set when bytes[i] is a word character, for 8 bytes; written out so
-// that the compiler need not be asked to unroll.
-inline std::uint64_t classify8(const unsigned char* bytes)
+#ifdef __SSE2__
+// Bit i set when bytes[i] is a word character, for 16 bytes, by comparisons
+// over the whole vector: letters are the bytes that, with bit 5 set, lie in
+// a..z; * + - / and the digits lie in 0x2A..0x39 but for , and .; then ' =
+// ^ and _.
+inline std::uint64_t classify16(const unsigned char* bytes)
 {
-    return std::uint64_t(word_chars[bytes[0]]) | std::uint64_t(word_chars[bytes[1]]) << 1 |
-           std::uint64_t(word_chars[bytes[2]]) << 2 | std::uint64_t(word_chars[bytes[3]]) << 3 |
-           std::uint64_t(word_chars[bytes[4]]) << 4 | std::uint64_t(word_chars[bytes[5]]) << 5 |
-           std::uint64_t(word_chars[bytes[6]]) << 6 | std::uint64_t(word_chars[bytes[7]]) << 7;
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const auto within = [](__m128i offset, int last) {
+        return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(char(last))), offset);
+    };
+    const auto is = [&c](int byte) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(char(byte))); };
+    const __m128i letter = within(_mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+    const __m128i signs_and_digits =
+        _mm_andnot_si128(_mm_or_si128(is(','), is('.')), within(_mm_sub_epi8(c, _mm_set1_epi8(0x2A)), 0x39 - 0x2A));
+    const __m128i caret_or_underscore = _mm_cmpeq_epi8(_mm_and_si128(c, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8('^'));
+    const __m128i word = _mm_or_si128(_mm_or_si128(letter, signs_and_digits),
+                                      _mm_or_si128(caret_or_underscore, _mm_or_si128(is('\''), is('='))));
+    return std::uint32_t(_mm_movemask_epi8(word));
 }
+#else
+// Bit i set when bytes[i] is a word character, for 16 bytes.
+inline std::uint64_t classify16(const unsigned char* bytes)
+{
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 16; ++i)
+        mask |= std::uint64_t(word_chars[bytes[i]]) << i;
+    return mask;
+}
+#endif
 
 // Calls take(start, end) for each maximal run of word characters in
 // bytes[from, to), in order; bytes[from - 1], if any, must not be a word
@@ -56,8 +81,8 @@ void for_each_run(const char* bytes, std::size_t from, std::size_t to, Take take
         const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes + block);
         std::uint64_t inside = 0;
         if (n == 64) {
-            for (std::size_t i = 0; i < 64; i += 8)
-                inside |= classify8(b + i) << i;
+            for (std::size_t i = 0; i < 64; i += 16)
+                inside |= classify16(b + i) << i;
         } else {
             for (std::size_t i = 0; i < n; ++i)
                 inside |= std::uint64_t(word_chars[b[i]]) << i;

@@ -16,10 +16,10 @@
 
 namespace {
 
-// What each worker reads in a round. Measured on 10 cores: less leaves the
-// workers waiting for each other between rounds more often, more costs
-// memory for no gain.
-constexpr std::size_t read_per_worker = std::size_t(512) << 10;
+// What each worker reads in a round. Measured on 10 cores: twice as much
+// loaded no faster and cost 5 MB more, a tenth of the memory that 100 MB of
+// text holds in its words.
+constexpr std::size_t read_per_worker = std::size_t(256) << 10;
 
 // The first pass of the run empties the chains (they start empty anyway).
 void ready_word_table()
@@ -167,9 +167,8 @@ LONG file_length(std::FILE* file)
 bool load_word_file(std::FILE* file)
 {
     ready_word_table();
-    Scratches scratch;
     Loading load{file, source_of(file), word_file_round_size(), {}};
-    const bool ok = offer_stretches(next_round, &load, scratch);
+    const bool ok = offer_stretches(next_round, &load);
     std::fclose(file);
     build_word_list();
     return ok && !load.out_of_memory;
@@ -178,9 +177,8 @@ bool load_word_file(std::FILE* file)
 bool split_words(char* buffer, std::size_t length)
 {
     ready_word_table();
-    Scratches scratch;
     Bytes bytes{buffer, length};
-    const bool ok = offer_stretches(the_bytes, &bytes, scratch);
+    const bool ok = offer_stretches(the_bytes, &bytes);
     build_word_list();
     return ok;
 }

@@ -1,22 +1,63 @@
 #include "word_pieces.h"
 
 #include "chain_index.h"
+#include "growing.h"
 #include "tokenizer.h"
 #include "word_file.h"
 #include "word_set.h"
+#include "workers.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <barrier>
-#include <climits>
-#include <cstring>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
+
+// One word found in a piece.
+struct Found {
+    const char* word;
+    std::uint64_t key;
+    std::uint64_t length : 52;
+    std::uint64_t bucket : 12;
+};
+
+// A worker's memory for splitting, kept from piece to piece and from one
+// stretch to the next.
+struct SplitScratch {
+    // Of the words that the piece before looked up in the set, how many
+    // the set held: where few are, as in a list of distinct words, most
+    // look-ups are left out.
+    std::size_t set_lookups = 0;
+    std::size_t set_hits = 0;
+    bool look_in_set = true;
+    Growing<Found> found;  // the current piece's new words, first appearances only
+    // Open addressing over found: index + 1, or 0 for a free slot.
+    Growing<std::uint32_t> seen;
+    std::size_t seen_mask = 0;
+    Growing<Found> out;  // the grouped words of every piece of the stretch
+};
+
+// One per worker that a load may use.
+using Scratches = SplitScratch[max_workers];
+
+// Words of the set that the workers met, shared by all of them: one place
+// per low bits of the key, the newest winning, holding the address of the
+// set's copy of the word in its low 48 bits and the key's top 16 bits above
+// it; 0 is a free place. Most repeats of a word in text cost one look here
+// and none in the set or in the piece's table. Read and written by the
+// workers all at once, as atomics: a word is taken as known only once its
+// copy has been compared, so a place overwritten meanwhile costs a look-up,
+// never a wrong answer.
+struct KnownWords {
+    std::uint64_t* places;
+};
 
 // Chains are handed to the merging workers in groups of 16, so that a group's
 // indexes stay in cache while it is merged.
@@ -90,37 +131,34 @@ bool make_room_in_seen(SplitScratch& s, std::size_t more)
     return true;
 }
 
-// Places in a worker's table of known words.
-constexpr std::size_t known_slots = std::size_t(1) << 13;
+constexpr std::size_t known_places = std::size_t(1) << 16;
+constexpr std::uint64_t address_bits = (std::uint64_t(1) << 48) - 1;
 // In a piece that leaves most look-ups in the set out, one word in this
 // many is looked up all the same, to see whether that should change.
 constexpr std::size_t sampled_lookup = 32;
 
-constexpr std::size_t known_bytes = sizeof(KnownWord::bytes);
-
-// Whether the worker's table of known words holds word, with its key.
-bool known_word(const SplitScratch& s, const char* word, std::size_t length, std::uint64_t key)
+// Whether the table of known words holds word, with its key.
+bool known_word(KnownWords known, const char* word, std::size_t length, std::uint64_t key)
 {
-    const KnownWord& known = s.known.data()[key & (known_slots - 1)];
-    if (known.key != key || known.length != length || !known.copy)
+    if (!known.places)
         return false;
-    return length <= known_bytes ? same_word_bytes(known.bytes, word, length) : copy_holds(known.copy, word, length);
+    const std::uint64_t place = std::atomic_ref(known.places[key & (known_places - 1)]).load(std::memory_order_relaxed);
+    if (!place || (place & ~address_bits) != (key & ~address_bits))
+        return false;
+    return copy_holds(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(place & address_bits)), word, length);
 }
 
-void note_known(SplitScratch& s, const Found& word, const char* copy)
+void note_known(KnownWords known, std::uint64_t key, const char* copy)
 {
-    KnownWord& known = s.known[word.key & (known_slots - 1)];
-    known.key = word.key;
-    known.copy = copy;
-    known.length = std::uint32_t(std::min<std::size_t>(word.length, UINT32_MAX));
-    if (word.length <= known_bytes)
-        std::memcpy(known.bytes, word.word, word.length);
+    if (known.places)
+        std::atomic_ref(known.places[key & (known_places - 1)])
+            .store(reinterpret_cast<std::uintptr_t>(copy) | (key & ~address_bits), std::memory_order_relaxed);
 }
 
 // Notes the words among pending[0, count) that neither the set nor the piece
 // has had yet, in order. The set is only read: no worker adds while pieces
 // are split. False when memory runs out.
-bool note_words(SplitScratch& s, Found* pending, std::size_t count)
+bool note_words(SplitScratch& s, KnownWords known, Found* pending, std::size_t count)
 {
     if (!make_room_in_seen(s, count))
         return false;
@@ -136,7 +174,7 @@ bool note_words(SplitScratch& s, Found* pending, std::size_t count)
             ++s.set_lookups;
             if (const char* copy = find_word_in_bucket(int(word.bucket), word.word, word.length, word.key)) {
                 ++s.set_hits;
-                note_known(s, word, copy);
+                note_known(known, word.key, copy);
                 continue;
             }
         }
@@ -156,17 +194,10 @@ bool note_words(SplitScratch& s, Found* pending, std::size_t count)
     return true;
 }
 
-// Readies the worker's table of known words for a piece, and decides from
-// the piece before whether the piece's words are looked up in the set.
-// False when memory runs out.
-bool start_piece(SplitScratch& s)
+// Readies the worker's tables for a piece, and decides from the piece before
+// whether the piece's words are looked up in the set.
+void start_piece(SplitScratch& s)
 {
-    if (s.known.size() == 0) {
-        if (!s.known.reserve(known_slots))
-            return false;
-        std::fill_n(s.known.data(), known_slots, KnownWord{});
-        s.known.resize(known_slots);
-    }
     if (s.set_lookups > 0) {
         s.look_in_set = s.set_hits * 4 >= s.set_lookups;
         s.set_lookups = s.set_hits = 0;
@@ -176,7 +207,6 @@ bool start_piece(SplitScratch& s)
     // alike, so growing it again through every size would be wasted.
     if (s.seen_mask)
         std::fill_n(s.seen.data(), s.seen_mask + 1, 0);
-    return true;
 }
 
 // Moves the piece's words from found to the end of the worker's output,
@@ -204,16 +234,13 @@ bool group_found(SplitScratch& s, Piece& p)
 
 // Splits one piece of the buffer: notes its words and writes NUL over the
 // separator ending each word, touching no byte outside the piece.
-void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s)
+void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s, KnownWords known)
 {
     p.worker = worker;
     s.found.clear();
     if (p.lead_in)
         return;
-    if (!start_piece(s)) {
-        p.failed = true;
-        return;
-    }
+    start_piece(s);
     std::size_t from = p.begin;
     if (p.starts_inside) {
         while (from < p.end && is_word_char(buffer[from]))
@@ -234,15 +261,15 @@ void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s)
             buffer[end] = '\0';
         const char* word = buffer + start;
         const std::uint64_t key = word_key(word, end - start);
-        if (known_word(s, word, end - start, key))
+        if (known_word(known, word, end - start, key))
             return;
         pending[waiting++] = Found{word, key, end - start, 0};
         if (waiting == seen_batch) {
-            ok = ok && note_words(s, pending, waiting);
+            ok = ok && note_words(s, known, pending, waiting);
             waiting = 0;
         }
     });
-    ok = ok && note_words(s, pending, waiting);
+    ok = ok && note_words(s, known, pending, waiting);
     p.failed = !ok || !group_found(s, p);
 }
 
@@ -289,7 +316,7 @@ constexpr std::size_t parallel_split_from = std::size_t(1) << 20;
 // Pieces per worker, so that an unlucky piece does not hold up the rest, but
 // none so small that its per-piece work shows.
 constexpr std::size_t pieces_per_worker = 4;
-constexpr std::size_t smallest_piece = std::size_t(256) << 10;
+constexpr std::size_t smallest_piece = std::size_t(64) << 10;
 
 int workers_for(std::size_t length)
 {
@@ -389,7 +416,8 @@ bool merge_piece_group(const Piece& p, int g, int worker, std::size_t& added)
 struct Rounds {
     NextStretch next;
     void* context;
-    Scratches& scratch;
+    Scratches scratch;
+    KnownWords known;
     Stretch in;
     Offered result;
     Piece* pieces = nullptr;
@@ -422,7 +450,7 @@ void split_share(Rounds& r, int worker)
 {
     for (std::size_t i; (i = r.next_piece++) < r.count;) {
         fill_piece(r.in, r.pieces[i]);
-        split_piece(r.in.buffer, r.pieces[i], worker, r.scratch[worker]);
+        split_piece(r.in.buffer, r.pieces[i], worker, r.scratch[worker], r.known);
     }
 }
 
@@ -490,11 +518,13 @@ std::size_t word_piece_count(std::size_t length)
     return std::clamp<std::size_t>(length / smallest_piece, 1, std::size_t(workers_for(length)) * pieces_per_worker);
 }
 
-bool offer_stretches(NextStretch next, void* context, Scratches& scratch)
+bool offer_stretches(NextStretch next, void* context)
 {
-    Rounds r{next, context, scratch, Stretch{}, Offered{}};
+    Rounds r{next, context, {}, {}, {}, {}};
     if (!next(context, nullptr, r.in))
         return true;
+    // Without room for it, every word is looked up in the set.
+    r.known.places = static_cast<std::uint64_t*>(std::calloc(known_places, sizeof(std::uint64_t)));
     const int workers = workers_for(r.in.length - r.in.lead_in);
     if (!start_round(r, workers))
         return false;
@@ -519,5 +549,6 @@ bool offer_stretches(NextStretch next, void* context, Scratches& scratch)
         for (int i = 0; i < missing; ++i)
             meet.arrive_and_drop();
     });
+    std::free(r.known.places);
     return r.ok;
 }

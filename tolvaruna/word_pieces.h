@@ -1,58 +1,16 @@
-// Offering the words of a stretch of bytes to the word set on all cores, in
-// two phases: the stretch is cut into pieces that the workers split side by
-// side, each piece yielding its words in order of first appearance, and then
-// the pieces' words are merged into the set in file order, the chains shared
-// out among the workers. The set comes out exactly as one pass over the
-// bytes would make it.
+// Offering the words of stretches of bytes to the word set on all cores, each
+// stretch in two phases: it is cut into pieces that the workers read, if need
+// be, and split side by side, each piece yielding its new words in order of
+// first appearance, and then the pieces' words are merged into the set in
+// file order, the chains shared out among the workers. The workers stay for
+// all stretches and meet between the phases. The set comes out exactly as
+// one pass over the bytes would make it.
 #pragma once
-
-#include "growing.h"
-#include "workers.h"
 
 #include <cstddef>
 #include <cstdint>
 
 #include <sys/types.h>
-
-// One word found in a piece.
-struct Found {
-    const char* word;
-    std::uint64_t key;
-    std::uint64_t length : 52;
-    std::uint64_t bucket : 12;
-};
-
-// A word that the set holds, by its key, with the set's copy of it and, if
-// it is short, its bytes, so that most checks read no copy.
-struct KnownWord {
-    std::uint64_t key;
-    const char* copy;  // null in a free place
-    std::uint32_t length;
-    char bytes[12];  // the word's, when it has at most 12
-};
-
-// A worker's memory for splitting, kept from piece to piece and from one
-// stretch to the next.
-struct SplitScratch {
-    // Words of the set that the worker met, one place per low bits of the
-    // key, the newest winning: most repeats of a word in text cost one look
-    // here and none in the set or in the piece's table.
-    Growing<KnownWord> known;
-    // Of the words that the piece before looked up in the set, how many
-    // the set held: where few are, as in a list of distinct words, most
-    // look-ups are left out.
-    std::size_t set_lookups = 0;
-    std::size_t set_hits = 0;
-    bool look_in_set = true;
-    Growing<Found> found;  // the current piece's new words, first appearances only
-    // Open addressing over found: index + 1, or 0 for a free slot.
-    Growing<std::uint32_t> seen;
-    std::size_t seen_mask = 0;
-    Growing<Found> out;  // the grouped words of every piece of the stretch
-};
-
-// One per worker that a load may use.
-using Scratches = SplitScratch[max_workers];
 
 // A stretch of bytes to offer, with where its bytes come from.
 struct Stretch {
@@ -93,4 +51,4 @@ using NextStretch = bool (*)(void* context, const Offered* last, Stretch& next);
 // up to length. False when memory ran out: then the set holds the words of
 // the pieces before the one it ran out in, or some of them, and no further
 // stretch is asked for.
-bool offer_stretches(NextStretch next, void* context, Scratches& scratch);
+bool offer_stretches(NextStretch next, void* context);
