@@ -103,7 +103,7 @@ CellSize TermDialogWindow::least_cells(const Control& control) const
     const int border = (style & WS_BORDER) ? 2 : 0;
     // What the template gives at full size, which a text of its own, for
     // controls that show one, does not grow beyond.
-    const int full_width = std::max(1, (control.source->x + control.source->cx + 2) / 4 - (control.source->x + 2) / 4);
+    const int full_width = std::max(1, full_size_cells(control.source->x, control.source->cx, 4));
     switch (control.kind) {
     case ControlKind::Button: {
         // Room for the brackets, whatever the template gives.

@@ -99,6 +99,11 @@ bool overlap(int start_a, int size_a, int start_b, int size_b)
 
 }  // namespace
 
+int full_size_cells(int start, int length, int units_per_cell)
+{
+    return scaled(start + length, 1, units_per_cell) - scaled(start, 1, units_per_cell);
+}
+
 TemplateCells template_cells(const DialogTemplate& dialog, const std::vector<CellSize>& least, CellSize room)
 {
     Axis across{dialog.cx, 4, {}, {}, {}};
@@ -115,11 +120,11 @@ TemplateCells template_cells(const DialogTemplate& dialog, const std::vector<Cel
         for (std::size_t j = 0; j < count; ++j) {
             const ControlTemplate& a = dialog.controls[i];
             const ControlTemplate& b = dialog.controls[j];
-            if (overlap(a.y, a.cy, b.y, b.cy) && a.x + a.cx <= b.x &&
-                scaled(b.x, 1, 4) - scaled(a.x + a.cx, 1, 4) >= 1)
+            const int right = a.x + a.cx;
+            const int bottom = a.y + a.cy;
+            if (overlap(a.y, a.cy, b.y, b.cy) && right <= b.x && full_size_cells(right, b.x - right, 4) >= 1)
                 across.apart.push_back({i, j});
-            if (overlap(a.x, a.cx, b.x, b.cx) && a.y + a.cy <= b.y &&
-                scaled(b.y, 1, 8) - scaled(a.y + a.cy, 1, 8) >= 1)
+            if (overlap(a.x, a.cx, b.x, b.cx) && bottom <= b.y && full_size_cells(bottom, b.y - bottom, 8) >= 1)
                 down.apart.push_back({i, j});
         }
     }

@@ -26,6 +26,10 @@ struct TemplateCells {
     std::vector<CellRect> controls;  // in template order, in client cells
 };
 
+// The cells a span of the template takes at full size: its edges rounded,
+// units_per_cell 4 across and 8 down.
+int full_size_cells(int start, int length, int units_per_cell);
+
 // least: the fewest cells each control takes, in template order; room: the
 // client cells the terminal has.
 TemplateCells template_cells(const DialogTemplate& dialog, const std::vector<CellSize>& least, CellSize room);

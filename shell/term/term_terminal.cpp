@@ -166,11 +166,11 @@ bool alternate_screen()
 // (tmux) would otherwise carry rows of the dialog over into it.
 void leave_curses()
 {
-    taken = 0;
     if (alternate_screen()) {
         clear();
         refresh();
     }
+    taken = 0;
     endwin();
 }
 
@@ -274,8 +274,8 @@ void Terminal::suspend()
     ::sigaction(SIGTSTP, &ours, nullptr);
     // Continued: curses takes the terminal again where the shell left the
     // cursor, which is where it goes back to on the way out.
-    refresh();
     taken = 1;
+    refresh();
     invalidate();
 }
 

@@ -31,13 +31,15 @@ main_screen() {
     tmux_cmd capture-pane -p -S - -t e2e | grep -v '^ *$' | tr -s ' '
 }
 
-# Waits until the last line of the main screen is the text.
+# Waits until the last lines of the main screen are the texts given.
 wait_for_last_line() {
+    local wanted
+    wanted=$(printf '%s\n' "$@")
     for _ in $(seq 300); do
-        [ "$(main_screen | tail -n 1)" = "$1" ] && return 0
+        [ "$(main_screen | tail -n $#)" = "$wanted" ] && return 0
         sleep 0.1
     done
-    fail "the last line never became \"$1\""
+    fail "the last lines never became \"$*\""
 }
 
 expect_main_screen() {
@@ -52,16 +54,16 @@ expect_main_screen() {
 
 start_shell
 keys 'echo before-start' Enter
-wait_for_last_line 'prompt$'
+wait_for_last_line 'before-start' 'prompt$'
 keys './tolvaruna --terminal' Enter
 wait_for "PRESS"
 tmux_cmd resize-window -t e2e -x 120 -y 50
 wait_for "Max Number"
 keys C-z
 wait_for "Stopped"
-wait_for_last_line 'prompt$'
+wait_for_last_line '[1]+ Stopped ./tolvaruna --terminal' 'prompt$'
 keys 'echo while-stopped' Enter
-wait_for_last_line 'prompt$'
+wait_for_last_line 'while-stopped' 'prompt$'
 keys 'fg' Enter
 wait_for "PRESS"
 tmux_cmd resize-window -t e2e -x 100 -y 30
@@ -70,7 +72,7 @@ wait_for "PRESS"
 keys Escape
 wait_for_last_line 'prompt$'
 keys 'echo after-exit' Enter
-wait_for_last_line 'prompt$'
+wait_for_last_line 'after-exit' 'prompt$'
 expect_main_screen 'prompt$ echo before-start
 before-start
 prompt$ ./tolvaruna --terminal
@@ -90,18 +92,16 @@ keys './tolvaruna --terminal' Enter
 wait_for "PRESS"
 pid=$(program_pid)
 kill -TSTP "$pid"
-wait_for "Stopped"
-wait_for_last_line 'prompt$'
+wait_for_last_line '[1]+ Stopped ./tolvaruna --terminal' 'prompt$'
 keys 'echo while-stopped' Enter
-wait_for_last_line 'prompt$'
+wait_for_last_line 'while-stopped' 'prompt$'
 keys 'fg' Enter
 wait_for "PRESS"
 tmux_cmd resize-window -t e2e -x 90 -y 40
 sleep 0.5
 wait_for "PRESS"
 kill -TERM "$pid"
-wait_for "Terminated"
-wait_for_last_line 'prompt$'
+wait_for_last_line 'Terminated' 'prompt$'
 expect_main_screen 'prompt$ ./tolvaruna --terminal
 [1]+ Stopped ./tolvaruna --terminal
 prompt$ echo while-stopped

@@ -174,6 +174,14 @@ public:
         return vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell) && cell.attrs.underline;
     }
 
+    // Reverse or bold: how the focus is marked.
+    bool marked(int row, int column)
+    {
+        std::lock_guard lock(mutex_);
+        VTermScreenCell cell;
+        return vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell) && (cell.attrs.reverse || cell.attrs.bold);
+    }
+
     std::pair<int, int> cursor()
     {
         std::lock_guard lock(mutex_);
@@ -658,6 +666,12 @@ int screen_column_of(int row, const std::string& text)
             return column;
     }
     return -1;
+}
+
+bool screen_marked(int row, int column)
+{
+    terminal->settle();
+    return terminal->marked(row, column);
 }
 
 void write_to_terminal(const std::string& bytes)

@@ -14,6 +14,8 @@ std::string screen_text(int row, int column, int width);
 int screen_row_with(const std::string& text);
 // The column of the text in that row, or -1.
 int screen_column_of(int row, const std::string& text);
+// Whether the cell shows in reverse or bold, as a focused control does.
+bool screen_marked(int row, int column);
 // Sends bytes as the terminal would (a mouse report, say) and waits until
 // the renderer has handled them.
 void send_to_terminal(const std::string& bytes);

@@ -223,6 +223,82 @@ TEST(TerminalWindow, EveryDialogShowsWholeAt80By25And100By30AsTabMovesThroughIts
     }
 }
 
+namespace {
+
+// Whether every cell of the text, where it first shows, is marked as the
+// focus is.
+bool marked_as_focused(const std::string& text)
+{
+    const int row = screen_row_with(text);
+    if (row < 0)
+        return false;
+    const int column = screen_column_of(row, text);
+    for (int c = column; c < column + int(text.size()); ++c) {
+        if (!screen_marked(row, c))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Before any key: what each window is opened with, nothing else.
+TEST(TerminalWindow, TheFocusShowsFromTheFirstFrame)
+{
+    {
+        SCOPED_TRACE("drawer: PRESS");
+        UsingResources resources(&tolvaruna_resources);
+        DrawerTemplateDialog dlg;
+        on_next_modal([](ModalWindow& w) {
+            EXPECT_TRUE(marked_as_focused("PRESS"));
+            EXPECT_FALSE(marked_as_focused("Select Word File"));
+            on_next_modal([](ModalWindow& box) {
+                EXPECT_TRUE(marked_as_focused("OK"));
+                box.press_ok();
+            });
+            w.type_text(IDC_MAX_NUMBER, "abc");
+            w.click(IDC_PRESS);
+            w.key(Key::Escape);
+        });
+        dlg.on_press = [](DrawerTemplateDialog& d) { d.UpdateData(TRUE); };
+        dlg.DoModal();
+    }
+    {
+        SCOPED_TRACE("excerpt dialog: OK, and the About box's OK");
+        UsingResources resources(&fermeda_resources);
+        DrawerTemplateDialog dlg;
+        on_next_modal([](ModalWindow& w) {
+            EXPECT_TRUE(marked_as_focused("OK"));
+            on_next_modal([](ModalWindow& about) {
+                const int row = screen_row_with("Fermeda Version 1.0");
+                ASSERT_GE(row, 0);
+                const int ok = screen_column_of(row, "OK");
+                ASSERT_GE(ok, 0);
+                EXPECT_TRUE(screen_marked(row, ok));
+                about.key(Key::Escape);
+            });
+            w.choose_system_menu("&About Fermeda...");
+            w.key(Key::Escape);
+        });
+        dlg.DoModal();
+    }
+    {
+        SCOPED_TRACE("file-open dialog: the name");
+        CFileDialog d(TRUE, "Txt", "", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                      "Text Files (*.Txt)|*.Txt|All Files (*.*)|*.*||", nullptr, 0, TRUE);
+        char buffer[PATH_BUFFER_SIZE] = "/tmp/first-frame-name.txt";
+        d.m_ofn.lpstrFile = buffer;
+        on_next_modal([](ModalWindow& w) {
+            EXPECT_TRUE(marked_as_focused("File name:"));
+            EXPECT_TRUE(marked_as_focused("first-frame-name.txt"));
+            EXPECT_FALSE(marked_as_focused("Files of type:"));
+            w.cancel();
+        });
+        d.DoModal();
+    }
+    EXPECT_EQ(pending_scripts(), 0);
+}
+
 TEST(TerminalWindow, TemplatesFillTheirCellsInAFrame)
 {
     struct Row {
