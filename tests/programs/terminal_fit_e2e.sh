@@ -28,13 +28,28 @@ expect_whole_dialog() {
     return 0
 }
 
+cursor_at() {
+    tmux_cmd display -p -t e2e '#{cursor_x},#{cursor_y}'
+}
+
+# Tab, and the wait until the cursor has moved on to the next control.
+tab() {
+    local before
+    before=$(cursor_at)
+    keys Tab
+    for _ in $(seq 100); do
+        [ "$(cursor_at)" != "$before" ] && return 0
+        sleep 0.05
+    done
+    fail "Tab did not move the cursor"
+}
+
 tmux_start 80 25 "$fixture" "$tolvaruna" --terminal
 wait_for "PRESS"
 expect_whole_dialog "tolvaruna" 'Tolvaruna' 'Max Number' '\[100109 *\]' '\[1 *\]' '\[ *PRESS *\]' \
     '\[Select Word File\]' '│ ┌─+┐ │' '│ └─+┘ │'
 for i in 1 2 3 4 5 6 7; do
-    keys Tab
-    sleep 0.2
+    tab
     expect_whole_dialog "tolvaruna after $i Tab" 'Max Number' '\[ *PRESS *\]' '\[Select Word File\]' '│ └─+┘ │'
 done
 keys Escape
@@ -46,8 +61,7 @@ tmux_start 80 25 "$fixture" "$fermeda" --terminal
 wait_for "only.txt"
 expect_whole_dialog "fermeda" 'Fermeda' '\[> +OK +<\]' 'only\.txt' '│  └─+┘  │'
 for i in 1 2 3; do
-    keys Tab
-    sleep 0.2
+    tab
     expect_whole_dialog "fermeda after $i Tab" '\[> +OK +<\]' 'only\.txt'
 done
 keys Escape
