@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -299,6 +300,32 @@ std::pair<std::string, std::string> message_instead_of_excerpt()
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(dlg.m_text.IsEmpty());
     return {message, shown};
+}
+
+TEST_F(FermedaDialog, TooFewFileDescriptorsShowTheMessageInsteadOfAnExcerpt)
+{
+    // What the window system opens on first use is open before the limit.
+    {
+        TempDir empty;
+        WorkingDirectory cwd(empty.path());
+        expect_opens_empty();
+        on_next_modal([](ModalWindow& box) { box.press_ok(); });
+        AfxMessageBox("fonts loaded");
+    }
+    write_file(dir / "big.txt", numbered_lines(1000));
+    WorkingDirectory cwd(dir.path());
+    const auto open_now = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                        std::filesystem::directory_iterator());
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    // A few more than are open: fewer than the scan needs at once.
+    rlimit few = saved;
+    few.rlim_cur = rlim_t(open_now + 3);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    const auto [message, shown] = message_instead_of_excerpt();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(message, scan_out_of_descriptors_message);
+    EXPECT_EQ(shown, "");
 }
 
 TEST_F(FermedaDialog, RemovedWorkingDirectoryShowsTheMessageInsteadOfAnEmptyBox)

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# End to end in a terminal: the real fermeda --terminal in a tmux pane,
+# started in a folder of the slow file system (tests/slowfs) whose
+# subfolder "stuck" never answers. The progress window shows, and each way
+# to cancel it (Escape, Enter on its Cancel button, Ctrl+C) ends the program
+# within a second with status 0 and the terminal's settings as they were.
+# Exits 77 (skipped) where slowfs cannot be mounted (needs root, /dev/fuse).
+# Usage: blocked_mount_e2e.sh FERMEDA_BINARY SLOWFS_BINARY
+set -euo pipefail
+source "$(dirname "$0")/../programs/tmux_driver.sh"
+binary=$1
+slowfs=$2
+
+[ "$(id -u)" = 0 ] && [ -c /dev/fuse ] || { echo "skipped: slowfs needs root and /dev/fuse"; exit 77; }
+work=$(cd "$(mktemp -d)" && pwd -P)
+mounted=""
+trap 'set +e; tmux_stop; [ -z "$mounted" ] || fusermount3 -u "$mounted" || fusermount3 -uz "$mounted"; rm -rf "$work"' EXIT
+mkdir -p "$work/source/stuck/below" "$work/mnt"
+printf 'some bytes of a fixture file\n' > "$work/source/file.txt"
+printf 'never read\n' > "$work/source/stuck/below/file.txt"
+"$slowfs" "$work/source" "$work/mnt" --block=stuck || { echo "skipped: slowfs did not mount"; exit 77; }
+mounted=$work/mnt
+
+milliseconds() { echo $(($(date +%s%N) / 1000000)); }
+
+# cancel NAME KEY...: the program started afresh, the progress window
+# awaited, the keys sent; the program must be gone within a second.
+cancel() {
+    local name=$1 sent ended
+    shift
+    tmux_start 100 40 "$work/mnt" "$binary" --terminal
+    wait_for "Scanning $work/mnt"
+    sent=$(milliseconds)
+    keys "$@"
+    for _ in $(seq 300); do
+        [ -e "$tmux_dir/status" ] && break
+        sleep 0.01
+    done
+    ended=$(milliseconds)
+    [ $((ended - sent)) -le 1000 ] || fail "$name: the program took $((ended - sent)) ms to end"
+    expect_clean_exit
+    echo "$name: the blocked scan's progress window ended the program in $((ended - sent)) ms with status 0"
+    tmux_stop
+}
+
+cancel escape Escape
+cancel cancel-button Enter
+cancel ctrl-c C-c
