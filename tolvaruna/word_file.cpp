@@ -1,6 +1,5 @@
 #include "word_file.h"
 
-#include "tokenizer.h"
 #include "word_pieces.h"
 #include "word_set.h"
 #include "workers.h"
@@ -12,7 +11,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -62,7 +60,6 @@ struct ReadBuffer {
 // themselves, each its own pieces, from its descriptor; anything else through
 // the stream, one round at a time.
 struct WordSource {
-    std::FILE* file;
     int fd = -1;          // >= 0 for a regular file
     off_t position = 0;   // of the next byte to read
     off_t remaining = 0;  // bytes up to the file's end, for a regular file
@@ -70,7 +67,7 @@ struct WordSource {
 
 WordSource source_of(std::FILE* file)
 {
-    WordSource source{file};
+    WordSource source;
     const int fd = fileno(file);
     struct stat status {};
     if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
@@ -140,9 +137,11 @@ struct Bytes {
 
 bool the_bytes(void* context, const Offered* last, Stretch& next)
 {
+    if (last)
+        return false;
     const Bytes& bytes = *static_cast<Bytes*>(context);
     next = Stretch{bytes.buffer, bytes.length, 0, bytes.length, -1, 0, true};
-    return !last;
+    return true;
 }
 
 }  // namespace

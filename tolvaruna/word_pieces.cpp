@@ -329,7 +329,9 @@ Piece* cut_pieces(const Stretch& in, std::size_t count, std::size_t& total)
 {
     const std::size_t first = in.lead_in > 0 ? 1 : 0;
     total = first + count;
-    Piece* pieces = static_cast<Piece*>(std::calloc(total, sizeof(Piece)));
+    // At least one, so that an empty stretch is not taken for exhausted
+    // memory.
+    Piece* pieces = static_cast<Piece*>(std::calloc(std::max<std::size_t>(total, 1), sizeof(Piece)));
     if (!pieces)
         return nullptr;
     if (first) {
