@@ -6,7 +6,7 @@
 #include "file_tree.h"
 
 #include "platform/current_directory.h"
-#include "renderer_choice.h"
+#include "renderer_factories.h"
 #include "scan_progress.h"
 
 #include <chrono>
