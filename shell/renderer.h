@@ -5,7 +5,7 @@
 // open the system menu, end the run). It decides nothing itself: which key
 // does what, where the focus goes, what a box shows and holds are the
 // framework's (dialog_navigation.h, open_dialog.h, shown_text.h). Nothing
-// here names a toolkit; the renderers are made in renderer_choice.h.
+// here names a toolkit; renderer_factories.h makes the renderers.
 #pragma once
 
 #include <memory>

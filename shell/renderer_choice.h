@@ -3,23 +3,13 @@
 // else none. The toolkit aborts a program whose display does not answer, and
 // waits for ever on one that accepts a connection and never answers, so the
 // display is probed with a real exchange, within display_probe_limit,
-// before the toolkit starts, never judged by a variable alone. The
-// renderers' factories are declared here; each is defined by the platform
-// init file of its folder.
+// before the toolkit starts, never judged by a variable alone.
 #pragma once
 
 #include <chrono>
 #include <functional>
-#include <memory>
 
-#include "renderer.h"
-
-// The display a graphical renderer is to use.
-enum class DisplayServer {
-    Named,    // the one QT_QPA_PLATFORM names: the toolkit's own choice
-    Wayland,  // the compositor WAYLAND_DISPLAY names
-    X11,      // the X server DISPLAY names
-};
+#include "renderer_factories.h"
 
 // What the choice looks at, asked lazily in this order.
 struct StartSurroundings {
@@ -60,17 +50,3 @@ bool wayland_compositor_answers();
 bool x_server_answers();
 // Once the toolkit has its own connection (or none is to be made).
 void release_display_probe();
-
-// The graphical renderer on that display. The toolkit sees argv's options
-// (a copy of them). Where the toolkit cannot start on the display after all
-// (it would abort the program), one line on standard error says so and the
-// program ends with status 1.
-std::unique_ptr<Renderer> make_qt_renderer(int argc, char** argv, const char* app_name, const char* desktop_id,
-                                           DisplayServer server);
-// Whether the graphical renderer can draw on a Wayland compositor.
-bool qt_renders_on_wayland();
-
-// The terminal renderer, on the terminal of standard input and output; null
-// when the terminal cannot show dialogs, after a line on standard error
-// that says why.
-std::unique_ptr<Renderer> make_terminal_renderer(const char* app_name);

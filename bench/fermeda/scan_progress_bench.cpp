@@ -5,7 +5,7 @@
 // scan_bench's. The tree is freed; no excerpt is chosen.
 #include "file_tree.h"
 
-#include "renderer_choice.h"
+#include "renderer_factories.h"
 #include "scan_progress.h"
 
 #include <chrono>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "renderer_choice.h"
+#include "renderer_factories.h"
 
 class QtRenderer final : public Renderer {
 public:

@@ -2,7 +2,7 @@
 #include <clocale>
 #include <cstdio>
 
-#include "renderer_choice.h"
+#include "renderer_factories.h"
 #include "term_renderer.h"
 
 std::unique_ptr<Renderer> make_terminal_renderer(const char* app_name)

@@ -21,7 +21,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "renderer_choice.h"
+#include "renderer_factories.h"
 
 namespace dialog_driver {
 

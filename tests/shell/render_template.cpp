@@ -10,7 +10,7 @@
 
 #include "fermeda_resources.h"
 #include "dialog_navigation.h"
-#include "renderer_choice.h"
+#include "renderer_factories.h"
 #include "tolvaruna_resources.h"
 
 namespace {
