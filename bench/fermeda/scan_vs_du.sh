@@ -7,7 +7,8 @@
 # under /tmp for the run and removed afterwards: 1,000,000 files in 10,000
 # directories, one directory of 200,000 files, 1,000 nested directories of
 # 10 files, and a chain of 5,000 nested directories (ours against ours on one
-# thread); also /usr, the million-file tree with a cold cache (as root), and
+# thread); also /usr (and ours on it under ulimit -n 16), the million-file
+# tree with a cold cache (as root), and
 # a tree of 20,220 entries through slowfs, the slow FUSE file system of
 # tests/slowfs, at 200 us and 1 ms per request (as root; SLOW_RUNS runs, 3).
 # Prints the median of RUNS runs of each, the ratios and the memory per node.
@@ -95,7 +96,7 @@ compare() {
   local name=$1 dir=$2 cold=$3 tool i
   shift 3
   declare -A times=()
-  local nodes="" bytes="" per_node=()
+  local nodes="" bytes="" per_node=() limited=""
   [ "$cold" = cold ] || for tool in "$@"; do run_tool "$tool" "$dir" > /dev/null; done
   for i in $(seq "$runs"); do
     for tool in "$@"; do
@@ -105,10 +106,12 @@ compare() {
         nodes=$(field nodes) bytes=$(field bytes)
         per_node+=("$(field bytes_per_node)")
       fi
+      [ "$tool" = ours-16-fds ] && limited="$(field nodes) nodes, $(field bytes) bytes"
     done
   done
   printf '%s (%s): %s nodes, %s bytes, peak memory %s bytes per node (VmHWM, median)\n' "$name" "$cold" "$nodes" \
     "$bytes" "$(echo "${per_node[*]}" | median)"
+  [ -z "$limited" ] || echo "  under ulimit -n 16: $limited"
   local ours_median
   ours_median=$(echo "${times[ours]}" | median)
   for tool in "$@"; do
@@ -122,6 +125,7 @@ run_tool() {
   case $1 in
     ours) timed "$bench" "$2" ;;
     ours-1-thread) timed "$bench" "$2" 1 ;;
+    ours-16-fds) timed bash -c 'ulimit -n 16 && exec "$0" "$1"' "$bench" "$2" ;;
     du) timed du -s -b --apparent-size "$2" ;;
     gdu) timed gdu -n -p -s -a -m "$core_count" "$2" ;;
     pool) timed "$pool" "$2" ;;
@@ -179,7 +183,7 @@ make_small "$work/small"
 sync
 echo "cores $cores, $runs runs each"
 compare "million files" "$work/million" warm "${peers[@]}" pool
-compare /usr /usr warm "${peers[@]}"
+compare /usr /usr warm "${peers[@]}" ours-16-fds
 compare "one directory of 200,000 files" "$work/flat" warm "${peers[@]}"
 compare "1,000 nested directories of 10 files" "$work/nested" warm "${peers[@]}"
 compare "chain of 5,000 directories" "$work/chain" warm ours ours-1-thread du

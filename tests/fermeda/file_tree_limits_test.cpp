@@ -109,7 +109,8 @@ TEST(FileTreeLimits, TooFewDescriptorsAreReportedNotAPartialTotal)
     fs::create_directories(dir / "a/b");
     write_file(dir / "a/b/f", "1234");
     EXPECT_EQ(in_child([&] {
-                  set_limit(RLIMIT_NOFILE, 4);
+                  // Three free besides the standard ones: fewer than the scan needs.
+                  set_limit(RLIMIT_NOFILE, 6);
                   FileNode root(nullptr);
                   EXPECT_EQ(scan_at(dir.path(), root), 0.0);
                   EXPECT_TRUE(scan_progress.out_of_descriptors.load());
