@@ -2,8 +2,8 @@
 // eight small pieces loaded as one word file each, give after every load
 // exactly the distinct words of the pieces so far in chain order, so words
 // gather over loads and a piece's last word ends with its file. Apart from
-// fuzz_word_set because every load takes a read buffer of a full piece,
-// which costs the sanitizer milliseconds.
+// fuzz_word_set because every load makes a file and takes the loader's own
+// tables, which costs the sanitizer time.
 #include <sys/mman.h>
 #include <unistd.h>
 
