@@ -37,6 +37,7 @@ struct SplitScratch {
     std::size_t set_lookups = 0;
     std::size_t set_hits = 0;
     bool look_in_set = true;
+    std::size_t unsampled = 0;  // words not looked up since the last one that was
     Growing<Found> found;  // the current piece's new words, first appearances only
     // Open addressing over found: index + 1, or 0 for a free slot.
     Growing<std::uint32_t> seen;
@@ -48,13 +49,14 @@ struct SplitScratch {
 using Scratches = SplitScratch[max_workers];
 
 // Words of the set that the workers met, shared by all of them: one place
-// per low bits of the key, the newest winning, holding the address of the
-// set's copy of the word in its low 48 bits and the key's top 16 bits above
-// it; 0 is a free place. Most repeats of a word in text cost one look here
-// and none in the set or in the piece's table. Read and written by the
-// workers all at once, as atomics: a word is taken as known only once its
-// copy has been compared, so a place overwritten meanwhile costs a look-up,
-// never a wrong answer.
+// per low bits of the key, the newest winning; 0 is a free place. A word of
+// at most 7 bytes is held in its place itself, its bytes with its length and
+// the top bit above them; any other as the address of the set's copy of it
+// in the low 48 bits with the key's next 15 bits above it. Most repeats of a
+// word in text cost one look here, and none in the set or in the piece's
+// table. Read and written by the workers all at once, as atomics: a word is
+// taken as known only once its bytes have been compared, so a place
+// overwritten meanwhile costs a look-up, never a wrong answer.
 struct KnownWords {
     std::uint64_t* places;
 };
@@ -133,9 +135,17 @@ bool make_room_in_seen(SplitScratch& s, std::size_t more)
 
 constexpr std::size_t known_places = std::size_t(1) << 16;
 constexpr std::uint64_t address_bits = (std::uint64_t(1) << 48) - 1;
+constexpr std::uint64_t tag_bits = ~address_bits & ~(std::uint64_t(1) << 63);
+constexpr std::size_t held_in_place = 7;
 // In a piece that leaves most look-ups in the set out, one word in this
 // many is looked up all the same, to see whether that should change.
 constexpr std::size_t sampled_lookup = 32;
+
+// What the place of a word of at most held_in_place bytes holds.
+std::uint64_t word_in_place(const char* word, std::size_t length)
+{
+    return short_word_bytes(word, length) | (std::uint64_t(0x80 | length) << 56);
+}
 
 // Whether the table of known words holds word, with its key.
 bool known_word(KnownWords known, const char* word, std::size_t length, std::uint64_t key)
@@ -143,16 +153,20 @@ bool known_word(KnownWords known, const char* word, std::size_t length, std::uin
     if (!known.places)
         return false;
     const std::uint64_t place = std::atomic_ref(known.places[key & (known_places - 1)]).load(std::memory_order_relaxed);
-    if (!place || (place & ~address_bits) != (key & ~address_bits))
+    if (length <= held_in_place)
+        return place == word_in_place(word, length);
+    if (!place || (place & ~address_bits) != (key & tag_bits))
         return false;
     return copy_holds(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(place & address_bits)), word, length);
 }
 
-void note_known(KnownWords known, std::uint64_t key, const char* copy)
+void note_known(KnownWords known, const Found& word, const char* copy)
 {
-    if (known.places)
-        std::atomic_ref(known.places[key & (known_places - 1)])
-            .store(reinterpret_cast<std::uintptr_t>(copy) | (key & ~address_bits), std::memory_order_relaxed);
+    if (!known.places)
+        return;
+    const std::uint64_t place = word.length <= held_in_place ? word_in_place(word.word, word.length)
+                                                              : reinterpret_cast<std::uintptr_t>(copy) | (word.key & tag_bits);
+    std::atomic_ref(known.places[word.key & (known_places - 1)]).store(place, std::memory_order_relaxed);
 }
 
 // Notes the words among pending[0, count) that neither the set nor the piece
@@ -170,11 +184,12 @@ bool note_words(SplitScratch& s, KnownWords known, Found* pending, std::size_t c
     }
     for (std::size_t i = 0; i < count; ++i) {
         const Found& word = pending[i];
-        if (s.look_in_set || (s.set_lookups + i) % sampled_lookup == 0) {
+        if (s.look_in_set || ++s.unsampled == sampled_lookup) {
+            s.unsampled = 0;
             ++s.set_lookups;
             if (const char* copy = find_word_in_bucket(int(word.bucket), word.word, word.length, word.key)) {
                 ++s.set_hits;
-                note_known(known, word.key, copy);
+                note_known(known, word, copy);
                 continue;
             }
         }
