@@ -55,6 +55,7 @@ private:
         CellRect rect;  // in the client area's cells
         std::string text;
         int mnemonic = -1;
+        bool default_button = false;
         std::unique_ptr<EditModel> edit;
     };
 
