@@ -628,16 +628,7 @@ void on_idle(TermLayer& waiting, bool first_wait)
     if (!first_wait)
         return;
     TermModalWindow window(waiting);
-    if (!script_waiting()) {
-        ADD_FAILURE() << "a modal window opened with no script: \"" << window.caption() << '"';
-        cancel(waiting);
-        return;
-    }
-    run_next_script(window);
-    if (term_screen->shows(waiting)) {
-        ADD_FAILURE() << "the script left \"" << window.caption() << "\" open";
-        cancel(waiting);
-    }
+    run_script_for(window, {nullptr, [&] { return term_screen->shows(waiting); }, [&] { cancel(waiting); }});
 }
 
 }  // namespace
