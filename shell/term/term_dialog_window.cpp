@@ -220,6 +220,22 @@ CellRect TermDialogWindow::control_cells(int index) const
     return {r.row + 1, r.column + 1, r.height, r.width};
 }
 
+CellRect TermDialogWindow::text_cells(int index) const
+{
+    return label_cells(controls_[std::size_t(index)]);
+}
+
+CellRect TermDialogWindow::label_cells(const Control& control) const
+{
+    const CellRect r{control.rect.row + 1, control.rect.column + 1, control.rect.height, control.rect.width};
+    if (control.kind != ControlKind::Button)
+        return {r.row, r.column, 1, r.width};
+    // A button's label is centred on its middle row.
+    const int width = text_width(control.text, screen_.terminal().utf8());
+    const int start = r.column + std::max(0, (r.width - width) / 2);
+    return {r.row + (r.height - 1) / 2, start, 1, std::min(width, r.right() - start)};
+}
+
 CellRect TermDialogWindow::focus_area() const
 {
     if (minimized_ || focused_ < 0)
@@ -337,16 +353,15 @@ void TermDialogWindow::draw_control(Canvas& canvas, const Control& control, bool
         const CellStyle face = focused ? CellStyle::Reverse : CellStyle::Plain;
         canvas.fill({row, r.column, 1, r.width}, face);
         const bool is_default = control.default_button;
-        const int label_width = text_width(control.text, canvas.utf8());
+        const CellRect label = label_cells(control);
         // Brackets where there is room for them and the label; the default
         // button's point inwards.
         const int inner = r.width - (is_default ? 4 : 2);
-        if (inner >= label_width) {
+        if (inner >= label.width) {
             canvas.text(row, r.column, is_default ? "[>" : "[", face, 2);
             canvas.text(row, r.right() - (is_default ? 2 : 1), is_default ? "<]" : "]", face, 2);
         }
-        const int start = r.column + std::max(0, (r.width - label_width) / 2);
-        canvas.text(row, start, control.text, face, r.right() - start, 0, control.mnemonic);
+        canvas.text(row, label.column, control.text, face, r.right() - label.column, 0, control.mnemonic);
         break;
     }
     case ControlKind::Label:
