@@ -162,7 +162,7 @@ int GetSystemMetrics(int nIndex)
     switch (nIndex) {
     case SM_CXICON:
     case SM_CYICON:
-        return 32;
+        return system_icon_size;
     default:
         return 0;
     }

@@ -31,12 +31,11 @@ public:
 
     void draw_icon(int x, int y, HICON icon) override
     {
-        painter_.drawPixmap(x, y, icon_pixmap(icon, icon_size));
+        painter_.drawPixmap(x, y, icon_pixmap(icon, system_icon_size));
     }
     void erase_background() override { painter_.fillRect(window_.rect(), window_.palette().window()); }
 
 private:
-    static constexpr int icon_size = 32;  // GetSystemMetrics(SM_CXICON)
     QPainter& painter_;
     QWidget& window_;
 };
@@ -148,7 +147,7 @@ void QtDialogWindow::add_control(const ControlFace& face, HINSTANCE resources)
         // Only the template's default button looks like one: Qt would mark
         // whichever button has the focus (Enter is the framework's anyway).
         button->setAutoDefault(false);
-        button->setDefault((style & 0x0F) == BS_DEFPUSHBUTTON);
+        button->setDefault(face.default_button);
         connect(button, &QPushButton::clicked, this, [this, index] { events_.clicked(index); });
         widget = button;
         widget->setFocusPolicy(focus_policy);
@@ -198,7 +197,7 @@ void QtDialogWindow::add_control(const ControlFace& face, HINSTANCE resources)
         label->setTextFormat(Qt::PlainText);
         label->setFocusPolicy(Qt::NoFocus);
         if (face.kind == ControlKind::Icon) {
-            label->setPixmap(icon_pixmap(resources ? resources->find_icon(control.icon) : nullptr, 32));
+            label->setPixmap(icon_pixmap(resources ? resources->find_icon(control.icon) : nullptr, system_icon_size));
         } else {
             label->setText(QString::fromStdString(face.text));
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -342,7 +341,8 @@ void QtDialogWindow::fit_to_screen()
     for (std::size_t i = 0; i < faces_.size(); ++i) {
         const ControlTemplate& control = *faces_[i].source;
         if (faces_[i].kind == ControlKind::Icon)
-            widgets_[i]->setGeometry(units.x(control.x), units.y(control.y), 32, 32);  // an icon sizes its control
+            widgets_[i]->setGeometry(units.x(control.x), units.y(control.y), system_icon_size,
+                                     system_icon_size);  // an icon sizes its control
         else
             widgets_[i]->setGeometry(units.x(control.x), units.y(control.y), units.x(control.cx),
                                      units.y(control.cy));

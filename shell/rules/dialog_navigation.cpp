@@ -145,7 +145,8 @@ std::vector<ControlFace> control_faces(std::span<const ControlTemplate> controls
     std::vector<std::string> names = accessible_names(controls);
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const ControlTemplate& control = controls[i];
-        ControlFace face{&control, control_kind(control), {}, -1, -1, std::move(names[i])};
+        ControlFace face{&control, control_kind(control), {}, -1, -1, std::move(names[i]),
+                         is_default_button(control)};
         const std::string text = control.text ? control.text : "";
         switch (face.kind) {
         case ControlKind::LineEdit:

@@ -36,7 +36,15 @@ struct ControlFace {
     int mnemonic_target = -1;
     // What screen readers call it (accessible_names.h); empty: nothing.
     std::string accessible_name;
+    // The dialog's default button (BS_DEFPUSHBUTTON) looks like one; which
+    // button Enter presses is the framework's all the same.
+    bool default_button = false;
 };
+
+// The side of a window's icon and of an icon control's picture, in pixels
+// (GetSystemMetrics(SM_CXICON)); a renderer without pixels counts it as
+// units of its own.
+inline constexpr int system_icon_size = 32;
 
 // A key as the user pressed it, before anything decides what it does.
 struct KeyPress {
@@ -84,8 +92,11 @@ public:
     // area.
     virtual void context_click(int x, int y) = 0;
     // The system menu's entries as they stand, none when the window has no
-    // system menu. A box's own context menu ends with them; choosing one of
-    // them there sends WM_SYSCOMMAND with its command, once the menu is gone.
+    // system menu. Where a renderer gives a box a context menu of its own
+    // (the toolkit's edit menu; the terminal's boxes have none, their
+    // copying is Ctrl+A and Ctrl+C), that menu ends with them; choosing one
+    // of them there sends WM_SYSCOMMAND with its command, once the menu is
+    // gone.
     virtual std::vector<MenuEntry> system_menu_entries() = 0;
 
 protected:

@@ -59,7 +59,7 @@ TermDialogWindow::TermDialogWindow(TermScreen& screen, const DialogTemplate& dia
 {
     const bool utf8 = screen.terminal().utf8();
     for (const ControlFace& face : controls) {
-        Control control{face.source, face.kind, {}, face.text, face.mnemonic, nullptr};
+        Control control{face.source, face.kind, {}, face.text, face.mnemonic, face.default_button, nullptr};
         if (is_box(face.kind)) {
             control.edit = std::make_unique<EditModel>(face.kind == ControlKind::TextEdit,
                                                        (face.source->style & ES_READONLY) != 0, utf8);
@@ -107,8 +107,7 @@ CellSize TermDialogWindow::least_cells(const Control& control) const
     switch (control.kind) {
     case ControlKind::Button: {
         // Room for the brackets, whatever the template gives.
-        const bool is_default = (style & 0x0F) == BS_DEFPUSHBUTTON;
-        return {text_width(control.text, utf8) + (is_default ? 4 : 2), 1};
+        return {text_width(control.text, utf8) + (control.default_button ? 4 : 2), 1};
     }
     case ControlKind::Label: return {std::min(full_width, text_width(control.text, utf8)), 1};
     case ControlKind::Icon: return {2, 1};
@@ -200,9 +199,8 @@ void TermDialogWindow::minimize()
 // framework's GetSystemMetrics(SM_CXICON) says icons are.
 std::pair<int, int> TermDialogWindow::client_size() const
 {
-    constexpr int icon_size = 32;
     if (minimized_)
-        return {icon_size, icon_size};
+        return {system_icon_size, system_icon_size};
     return {client_width_, client_height_};
 }
 
@@ -220,6 +218,22 @@ CellRect TermDialogWindow::control_cells(int index) const
 {
     const CellRect r = controls_[std::size_t(index)].rect;
     return {r.row + 1, r.column + 1, r.height, r.width};
+}
+
+CellRect TermDialogWindow::text_cells(int index) const
+{
+    return label_cells(controls_[std::size_t(index)]);
+}
+
+CellRect TermDialogWindow::label_cells(const Control& control) const
+{
+    const CellRect r{control.rect.row + 1, control.rect.column + 1, control.rect.height, control.rect.width};
+    if (control.kind != ControlKind::Button)
+        return {r.row, r.column, 1, r.width};
+    // A button's label is centred on its middle row.
+    const int width = text_width(control.text, screen_.terminal().utf8());
+    const int start = r.column + std::max(0, (r.width - width) / 2);
+    return {r.row + (r.height - 1) / 2, start, 1, std::min(width, r.right() - start)};
 }
 
 CellRect TermDialogWindow::focus_area() const
@@ -338,17 +352,16 @@ void TermDialogWindow::draw_control(Canvas& canvas, const Control& control, bool
         const int row = r.row + (r.height - 1) / 2;
         const CellStyle face = focused ? CellStyle::Reverse : CellStyle::Plain;
         canvas.fill({row, r.column, 1, r.width}, face);
-        const bool is_default = (control.source->style & 0x0F) == BS_DEFPUSHBUTTON;
-        const int label_width = text_width(control.text, canvas.utf8());
+        const bool is_default = control.default_button;
+        const CellRect label = label_cells(control);
         // Brackets where there is room for them and the label; the default
         // button's point inwards.
         const int inner = r.width - (is_default ? 4 : 2);
-        if (inner >= label_width) {
+        if (inner >= label.width) {
             canvas.text(row, r.column, is_default ? "[>" : "[", face, 2);
             canvas.text(row, r.right() - (is_default ? 2 : 1), is_default ? "<]" : "]", face, 2);
         }
-        const int start = r.column + std::max(0, (r.width - label_width) / 2);
-        canvas.text(row, start, control.text, face, r.right() - start, 0, control.mnemonic);
+        canvas.text(row, label.column, control.text, face, r.right() - label.column, 0, control.mnemonic);
         break;
     }
     case ControlKind::Label:

@@ -38,6 +38,9 @@ public:
     // Where a control stands now, in the layer's cells (the frame's
     // included).
     CellRect control_cells(int index) const;
+    // The test driver's: where a button's or a label's text shows now, in
+    // the layer's cells (a button's brackets left out).
+    CellRect text_cells(int index) const;
 
     LayerKind kind() const override { return LayerKind::Dialog; }
     bool finished() const override { return ended_; }
@@ -55,11 +58,14 @@ private:
         CellRect rect;  // in the client area's cells
         std::string text;
         int mnemonic = -1;
+        bool default_button = false;
         std::unique_ptr<EditModel> edit;
     };
 
     // The fewest cells the control takes: what its text needs.
     CellSize least_cells(const Control& control) const;
+    // Where a button's or a label's text is drawn, in the layer's cells.
+    CellRect label_cells(const Control& control) const;
     bool handle(const InputEvent& event);
     void handle_key(const InputEvent& event);
     void edit_key(Control& control, const InputEvent& event);

@@ -35,16 +35,22 @@ int pending_scripts()
     return pending;
 }
 
-bool script_waiting()
+void run_script_for(ModalWindow& window, const OpenedWindow& opened)
 {
-    return !scripts.empty();
-}
-
-void run_next_script(ModalWindow& window)
-{
+    if (scripts.empty()) {
+        ADD_FAILURE() << "a modal window opened with no script: \"" << window.caption() << '"';
+        opened.cancel();
+        return;
+    }
+    if (opened.wait_until_ready)
+        opened.wait_until_ready();
     auto script = std::move(scripts.front());
     scripts.pop_front();
     script(window);
+    if (opened.still_open()) {
+        ADD_FAILURE() << "the script left \"" << window.caption() << "\" open";
+        opened.cancel();
+    }
 }
 
 void fail_tests_that_leave_scripts()

@@ -85,10 +85,18 @@ void on_next_modal(std::function<void(ModalWindow&)> script);
 // checks after each.
 int pending_scripts();
 
-// For a renderer's driver: whether a script waits, and running the next one
-// on a window that opened.
-bool script_waiting();
-void run_next_script(ModalWindow& window);
+// For a renderer's driver: what it does for a modal window that opened.
+struct OpenedWindow {
+    // Before the script: until a user could act on the window.
+    std::function<void()> wait_until_ready;
+    // After the script, when the window may be gone.
+    std::function<bool()> still_open;
+    std::function<void()> cancel;
+};
+// The frame every modal window goes through: with no script queued the test
+// fails and the window is cancelled; else the next script runs on it, and a
+// window the script left open fails the test and is cancelled.
+void run_script_for(ModalWindow& window, const OpenedWindow& opened);
 // Called by on_next_modal when the queue was empty: the renderer's driver
 // starts looking for modal windows that open.
 void watch_for_modal_windows();

@@ -168,7 +168,7 @@ TEST(DialogNavigation, MnemonicMarks)
     }
 }
 
-TEST(DialogNavigation, FacesShowTextsWithTheirMnemonics)
+TEST(DialogNavigation, FacesShowTextsWithTheirMnemonicsAndTheDefaultButton)
 {
     struct Row {
         const char* name;
@@ -177,14 +177,16 @@ TEST(DialogNavigation, FacesShowTextsWithTheirMnemonics)
         std::string text;
         int mnemonic;
         int target;
+        bool default_button;
     };
     const Row rows[] = {
-        {"button-keeps-its-mnemonic", 0, ControlKind::Button, "Go", 0, -1},
-        {"box-without-text", 1, ControlKind::TextEdit, "", -1, -1},
-        {"line-box", 3, ControlKind::LineEdit, "", -1, -1},
-        {"label-with-target", 6, ControlKind::Label, "Name", 0, 7},
-        {"no-prefix-shown-as-it-is", 8, ControlKind::Label, "Salt & Vinegar", -1, -1},
-        {"marks-removed-without-target", 9, ControlKind::Label, "Fish & Chips", -1, -1},
+        {"button-keeps-its-mnemonic", 0, ControlKind::Button, "Go", 0, -1, false},
+        {"box-without-text", 1, ControlKind::TextEdit, "", -1, -1, false},
+        {"line-box", 3, ControlKind::LineEdit, "", -1, -1, false},
+        {"default-button-marked-as-one", 5, ControlKind::Button, "Default", -1, -1, true},
+        {"label-with-target", 6, ControlKind::Label, "Name", 0, 7, false},
+        {"no-prefix-shown-as-it-is", 8, ControlKind::Label, "Salt & Vinegar", -1, -1, false},
+        {"marks-removed-without-target", 9, ControlKind::Label, "Fish & Chips", -1, -1, false},
     };
     const std::vector<ControlFace> faces = control_faces(controls);
     ASSERT_EQ(faces.size(), controls.size());
@@ -196,6 +198,7 @@ TEST(DialogNavigation, FacesShowTextsWithTheirMnemonics)
         EXPECT_EQ(face.text, row.text);
         EXPECT_EQ(face.mnemonic, row.mnemonic);
         EXPECT_EQ(face.mnemonic_target, row.target);
+        EXPECT_EQ(face.default_button, row.default_button);
     }
 }
 

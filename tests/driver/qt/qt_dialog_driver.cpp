@@ -92,21 +92,17 @@ void poll()
     if (!window || !window->isVisible() || was_seen(window))
         return;
     seen.emplace_back(window);
-    if (!script_waiting()) {
-        ADD_FAILURE() << "a modal window opened with no script: \"" << window->windowTitle().toStdString() << '"';
-        cancel(window);
-        return;
-    }
-    if (!QTest::qWaitForWindowActive(window, 2000))
-        ADD_FAILURE() << "modal window never became active";
     QPointer<QWidget> guard(window);
     QtModalWindow modal(window);
-    run_next_script(modal);
-    QCoreApplication::processEvents();
-    if (guard && guard->isVisible()) {
-        ADD_FAILURE() << "the script left \"" << guard->windowTitle().toStdString() << "\" open";
-        cancel(guard);
-    }
+    run_script_for(modal, {[&] {
+                               if (!QTest::qWaitForWindowActive(window, 2000))
+                                   ADD_FAILURE() << "modal window never became active";
+                           },
+                           [&] {
+                               QCoreApplication::processEvents();
+                               return guard && guard->isVisible();
+                           },
+                           [&] { cancel(guard); }});
 }
 
 // Keys go to the window's focus child: the one that has the focus once the

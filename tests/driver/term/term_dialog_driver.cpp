@@ -330,12 +330,9 @@ public:
                 refocus(before);
             return copied;
         }
-        const Place p = place(*control);
-        std::string shown = trimmed(terminal->row_text(p.row + (p.height - 1) / 2, p.column, p.width));
-        if (shown.size() >= 2 && shown.front() == '[' && shown.back() == ']')
-            shown = trimmed(shown.substr(shown.rfind("[>", 0) == 0 ? 2 : 1,
-                                         shown.size() - (shown.size() > 3 && shown.substr(shown.size() - 2) == "<]" ? 4 : 2)));
-        return shown;
+        // Where the renderer says the text is, as a person reads it there.
+        const CellRect r = window_->text_cells(index_of(*control));
+        return trimmed(terminal->row_text(layer_.origin_row + r.row, layer_.origin_column + r.column, r.width));
     }
 
     void type_text(int id, const std::string& utf8) override
@@ -576,11 +573,13 @@ private:
         return nullptr;
     }
 
+    int index_of(const ControlTemplate& control) const { return int(&control - dialog_->controls.data()); }
+
     // Where the renderer put the control: the driver has to know where to
     // click, as a person sees it.
     Place place(const ControlTemplate& control) const
     {
-        const CellRect r = window_->control_cells(int(&control - dialog_->controls.data()));
+        const CellRect r = window_->control_cells(index_of(control));
         return {layer_.origin_row + r.row, layer_.origin_column + r.column, r.height, r.width};
     }
 
@@ -628,16 +627,7 @@ void on_idle(TermLayer& waiting, bool first_wait)
     if (!first_wait)
         return;
     TermModalWindow window(waiting);
-    if (!script_waiting()) {
-        ADD_FAILURE() << "a modal window opened with no script: \"" << window.caption() << '"';
-        cancel(waiting);
-        return;
-    }
-    run_next_script(window);
-    if (term_screen->shows(waiting)) {
-        ADD_FAILURE() << "the script left \"" << window.caption() << "\" open";
-        cancel(waiting);
-    }
+    run_script_for(window, {nullptr, [&] { return term_screen->shows(waiting); }, [&] { cancel(waiting); }});
 }
 
 }  // namespace
