@@ -234,44 +234,39 @@ void Scan::link_started(Batch* batch)
             link_started_node(batch, kind);
 }
 
-// Looks the names up in the directory open as fd.
-void Scan::look_up_names(Batch* batch, int fd)
-{
-    Directory* directory = batch->owner;
-    const CString& dir_path = entries_path(directory);
-    std::uint64_t entries = 0;
-    double bytes = 0;
+namespace {
 
-    // Looked up in the order of their inodes, which the kernel keeps near
-    // each other in memory and on disk; the nodes keep the listing's order.
-    enum : std::uint8_t { found = 1, gone = 2, is_directory = 4, is_link = 8 };
-    struct Slot {
-        std::uint64_t value;  // the listing's inode, then the size or a link's target inode
-        dev_t device;         // a link's target
-        std::uint32_t offset; // of the kind in names
-        std::uint8_t state;
-    };
-    std::vector<Slot> slots(batch->count);
-    {
-        char* kind = batch->names.data();
-        for (Slot& slot : slots) {
-            std::memcpy(&slot.value, kind + 1, sizeof(ino_t));
-            slot.offset = std::uint32_t(kind - batch->names.data());
-            kind = next_name(kind);
-        }
+// Looked up in the order of their inodes, which the kernel keeps near each
+// other in memory and on disk; the nodes keep the listing's order.
+enum : std::uint8_t { found = 1, gone = 2, is_directory = 4, is_link = 8 };
+struct Slot {
+    std::uint64_t value;  // the listing's inode, then the size or a link's target inode
+    dev_t device;         // a link's target
+    std::uint32_t offset; // of the kind in names
+    std::uint8_t state;
+};
+
+// One slot per name of batch, looked up in the directory open as fd (a
+// directory the listing named as such needs none); returns the look-ups made.
+unsigned look_at_names(Batch* batch, int fd, std::vector<Slot>& slots)
+{
+    char* kind = batch->names.data();
+    for (Slot& slot : slots) {
+        std::memcpy(&slot.value, kind + 1, sizeof(ino_t));
+        slot.offset = std::uint32_t(kind - batch->names.data());
+        kind = next_name(kind);
     }
     std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.value < b.value; });
     WIN32_FIND_DATA find_data;
-    const auto start = std::chrono::steady_clock::now();
     unsigned look_ups = 0;
     for (Slot& slot : slots) {
-        const char* kind = batch->names.data() + slot.offset;
-        if (*kind == known_directory || *kind == started_directory) {
+        const char* name_kind = batch->names.data() + slot.offset;
+        if (*name_kind == known_directory || *name_kind == started_directory) {
             slot.state = found | is_directory;
             continue;
         }
         ++look_ups;
-        if (!FindFileDetails(fd, kind + 1 + sizeof(ino_t), &find_data)) {
+        if (!FindFileDetails(fd, name_kind + 1 + sizeof(ino_t), &find_data)) {
             slot.state = errno == ENOENT ? gone : 0;
             continue;
         }
@@ -286,9 +281,25 @@ void Scan::look_up_names(Batch* batch, int fd)
             }
         }
     }
+    std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.offset < b.offset; });
+    return look_ups;
+}
+
+}  // namespace
+
+// Looks the names up in the directory open as fd and links their nodes in
+// listing order.
+void Scan::look_up_names(Batch* batch, int fd)
+{
+    Directory* directory = batch->owner;
+    const CString& dir_path = entries_path(directory);
+    std::uint64_t entries = 0;
+    double bytes = 0;
+    std::vector<Slot> slots(batch->count);
+    const auto start = std::chrono::steady_clock::now();
+    const unsigned look_ups = look_at_names(batch, fd, slots);
     if (look_ups)
         note_request_time((std::chrono::steady_clock::now() - start) / look_ups);
-    std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.offset < b.offset; });
     for (const Slot& slot : slots) {
         if (slot.state & gone)
             continue;  // gone since it was listed

@@ -42,6 +42,15 @@
 //   listing until finalize, and each subdirectory that will open through
 //   it); the last holder closes it.
 //
+// Sharing and growth. Each directory's opening and first read, and each
+// batch's look-ups, tell how long a request to the file system takes
+// (request_ns_, a moving average). Where that is long (slow()), helpers
+// start with the first piece of work pushed, batches are cut to about
+// batch_time of look-ups, and the watcher grows the pool while the threads
+// it samples spend their time waiting rather than running or queued for a
+// core. Otherwise helpers start after scan_sharing.parallel_from entries or
+// with the first full batch, and the pool keeps its first size.
+//
 // Descriptors. The scan holds at most fd_total_ descriptors at once (the
 // soft RLIMIT_NOFILE less those open at the start and a few spare): the
 // root's for the whole scan; a directory's from its opening until its last

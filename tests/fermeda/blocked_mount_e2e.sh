@@ -13,13 +13,20 @@ slowfs=$2
 
 [ "$(id -u)" = 0 ] && [ -c /dev/fuse ] || { echo "skipped: slowfs needs root and /dev/fuse"; exit 77; }
 work=$(cd "$(mktemp -d)" && pwd -P)
-mounted=""
-trap 'set +e; tmux_stop; [ -z "$mounted" ] || fusermount3 -u "$mounted" || fusermount3 -uz "$mounted"; rm -rf "$work"' EXIT
 mkdir -p "$work/source/stuck/below" "$work/mnt"
 printf 'some bytes of a fixture file\n' > "$work/source/file.txt"
 printf 'never read\n' > "$work/source/stuck/below/file.txt"
-"$slowfs" "$work/source" "$work/mnt" --block=stuck || { echo "skipped: slowfs did not mount"; exit 77; }
-mounted=$work/mnt
+# Ended by SIGTERM, slowfs answers what it holds and unmounts (lazily if
+# something still uses the mount), so nothing stays blocked on it: not even
+# a scan of / by another test that wandered in.
+"$slowfs" "$work/source" "$work/mnt" -f --block=stuck &
+slowfs_pid=$!
+trap 'set +e; tmux_stop; kill -TERM "$slowfs_pid"; wait "$slowfs_pid"; rm -rf "$work"' EXIT
+for _ in $(seq 100); do
+    [ "$(stat -f -c %t "$work/mnt")" = 65735546 ] && break
+    sleep 0.05
+done
+[ "$(stat -f -c %t "$work/mnt")" = 65735546 ] || { echo "skipped: slowfs did not mount"; exit 77; }
 
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 
