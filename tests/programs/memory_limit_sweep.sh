@@ -98,9 +98,11 @@ on_terminal() {  # KiB, folder, binary
     verdict "$(basename "$binary") in a terminal at $kib KiB" "$status" "$(head -n 1 "$work/stderr")"
 }
 
-# Below about 120 MB Qt itself waits for ever for the D-Bus thread it could
-# not start, before any window: the Qt sweep starts above that.
-for kib in 140000 170000 200000 230000 260000 300000 400000 600000; do
+# Below about 200 MB Qt itself fails in its own start, whatever the
+# program does: it waits for ever for the D-Bus thread it could not start,
+# or ends the process when one of its threads meets no memory. The Qt sweep
+# starts above that.
+for kib in 200000 230000 260000 300000 350000 400000 500000 600000; do
     on_x "$kib" "$work/tree" "$fermeda" Fermeda
     on_x "$kib" "$work/empty" "$tolvaruna" Tolvaruna
 done
