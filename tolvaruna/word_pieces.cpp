@@ -52,7 +52,7 @@ using Scratches = SplitScratch[max_workers];
 // per low bits of the key, the newest winning; 0 is a free place. A word of
 // at most 7 bytes is held in its place itself, its bytes with its length and
 // the top bit above them; any other as the address of the set's copy of it
-// in the low 48 bits with the key's next 15 bits above it. Most repeats of a
+// in the low 48 bits with bits 48 to 62 of the key above it. Most repeats of a
 // word in text cost one look here, and none in the set or in the piece's
 // table. Read and written by the workers all at once, as atomics: a word is
 // taken as known only once its bytes have been compared, so a place
