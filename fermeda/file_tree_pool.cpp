@@ -204,12 +204,16 @@ bool scheduler_times(pid_t thread, std::int64_t& ran, std::int64_t& queued)
 
 }  // namespace
 
-// Threads that wait for the file system leave their cores idle: while work
-// is left waiting, requests take long and the threads spend more than half
-// their time neither running nor waiting for a core, the pool grows by its
-// first size, up to most_threads_per_core times that. Threads held up by a
-// busy processor, or whose requests are quick, do not make it grow. A few
-// threads are looked at per tick, in turn.
+// Threads that wait for the file system leave their cores idle. While work
+// is left waiting and requests take long, the watcher looks at how the
+// scanning threads spent their time, by the scheduler's counts: a few
+// threads per tick, each over at least a window (the counts of a running
+// or queued thread lag by up to a scheduler tick). When they spent more
+// than half of it neither running nor queued for a core, the pool grows to
+// what would keep as many threads busy as it has now (n / (1 - waiting)),
+// at least by its first size, up to most_threads_per_core times that.
+// Threads held up by a busy processor, or busy themselves, do not make it
+// grow.
 void Scan::watch_waits()
 {
     using namespace std::chrono_literals;
@@ -220,14 +224,13 @@ void Scan::watch_waits()
     };
     std::vector<Seen> seen;
     std::size_t next = 0;
-    int waiting_ticks = 0;
     constexpr std::size_t looked_at = 8;
+    constexpr auto window = 40ms;
+    const std::size_t most = most_threads_per_core * threads_;
     std::unique_lock lock(mutex_);
     while (!watcher_wakes_.wait_for(lock, 10ms, [this] { return quitting_; })) {
-        if (!stack_ || !slow() || helpers_.size() + 1 >= most_threads_per_core * threads_) {
-            waiting_ticks = 0;
+        if (!stack_ || !slow() || helpers_.size() + 1 >= most)
             continue;
-        }
         const std::size_t count = thread_ids_.size();
         try {
             seen.resize(count);
@@ -244,26 +247,28 @@ void Scan::watch_waits()
         std::chrono::nanoseconds waited{0};
         std::chrono::nanoseconds spanned{0};
         for (std::size_t i = 0; i < turns; ++i) {
-            Seen now;
-            if (!scheduler_times(turn[i].second, now.ran, now.queued))
-                continue;
-            now.when = std::chrono::steady_clock::now();
             Seen& before = seen[turn[i].first];
+            const auto now = std::chrono::steady_clock::now();
+            if (before.when != std::chrono::steady_clock::time_point{} && now - before.when < window)
+                continue;
+            Seen after;
+            if (!scheduler_times(turn[i].second, after.ran, after.queued))
+                continue;
+            after.when = now;
             if (before.when != std::chrono::steady_clock::time_point{}) {
-                const auto span = now.when - before.when;
+                const auto span = after.when - before.when;
                 spanned += span;
-                waited += span - std::chrono::nanoseconds(now.ran - before.ran + now.queued - before.queued);
+                waited += span - std::chrono::nanoseconds(after.ran - before.ran + after.queued - before.queued);
             }
-            before = now;
+            before = after;
         }
         lock.lock();
-        // Twice in a row: a thread held up once (behind a preempted holder
-        // of mutex_) is no file system's wait.
-        waiting_ticks = stack_ && 2 * waited > spanned && spanned > 0ns ? waiting_ticks + 1 : 0;
-        if (waiting_ticks == 2) {
-            add_helpers(threads_);
-            waiting_ticks = 0;
-        }
+        if (!stack_ || spanned <= 0ns || 2 * waited <= spanned)
+            continue;
+        const std::size_t now_running = helpers_.size() + 1;
+        const double busy = std::max(0.05, 1.0 - double(waited.count()) / double(spanned.count()));
+        const auto wanted = std::size_t(double(now_running) / busy);
+        add_helpers(unsigned(std::min(most, std::max(wanted, now_running + threads_)) - now_running));
     }
 }
 

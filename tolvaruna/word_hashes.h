@@ -58,6 +58,19 @@ inline constexpr std::uint64_t multiplier = 0xe7037ed1a0b428dbull;
 
 }  // namespace word_key_parts
 
+// The bytes of word[0, length), length below 8, as a number, the first byte
+// lowest, zeros above them. Reads only word[0, length).
+inline std::uint64_t short_word_bytes(const char* word, std::size_t length)
+{
+    using namespace word_key_parts;
+    if (length >= 4)
+        return load32(word) | (load32(word + length - 4) << (8 * (length - 4)));
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        bytes |= std::uint64_t(static_cast<unsigned char>(word[i])) << (8 * i);
+    return bytes;
+}
+
 // The indexes' own 64-bit hash of word[0, length).
 inline std::uint64_t word_key(const char* word, std::size_t length)
 {
@@ -68,12 +81,5 @@ inline std::uint64_t word_key(const char* word, std::size_t length)
             hash = mix(hash ^ load64(word + std::min(i, length - 8)), multiplier);
         return hash;
     }
-    std::uint64_t bytes = 0;
-    if (length >= 4) {
-        bytes = load32(word) | (load32(word + length - 4) << (8 * (length - 4)));
-    } else {
-        for (std::size_t i = 0; i < length; ++i)
-            bytes |= std::uint64_t(static_cast<unsigned char>(word[i])) << (8 * i);
-    }
-    return mix(bytes ^ seed, length ^ multiplier);
+    return mix(short_word_bytes(word, length) ^ seed, length ^ multiplier);
 }

@@ -37,6 +37,7 @@ struct SplitScratch {
     std::size_t set_lookups = 0;
     std::size_t set_hits = 0;
     bool look_in_set = true;
+    std::size_t unsampled = 0;  // words not looked up since the last one that was
     Growing<Found> found;  // the current piece's new words, first appearances only
     // Open addressing over found: index + 1, or 0 for a free slot.
     Growing<std::uint32_t> seen;
@@ -48,13 +49,14 @@ struct SplitScratch {
 using Scratches = SplitScratch[max_workers];
 
 // Words of the set that the workers met, shared by all of them: one place
-// per low bits of the key, the newest winning, holding the address of the
-// set's copy of the word in its low 48 bits and the key's top 16 bits above
-// it; 0 is a free place. Most repeats of a word in text cost one look here
-// and none in the set or in the piece's table. Read and written by the
-// workers all at once, as atomics: a word is taken as known only once its
-// copy has been compared, so a place overwritten meanwhile costs a look-up,
-// never a wrong answer.
+// per low bits of the key, the newest winning; 0 is a free place. A word of
+// at most 7 bytes is held in its place itself, its bytes with its length and
+// the top bit above them; any other as the address of the set's copy of it
+// in the low 48 bits with the key's next 15 bits above it. Most repeats of a
+// word in text cost one look here, and none in the set or in the piece's
+// table. Read and written by the workers all at once, as atomics: a word is
+// taken as known only once its bytes have been compared, so a place
+// overwritten meanwhile costs a look-up, never a wrong answer.
 struct KnownWords {
     std::uint64_t* places;
 };
@@ -133,9 +135,17 @@ bool make_room_in_seen(SplitScratch& s, std::size_t more)
 
 constexpr std::size_t known_places = std::size_t(1) << 16;
 constexpr std::uint64_t address_bits = (std::uint64_t(1) << 48) - 1;
+constexpr std::uint64_t tag_bits = ~address_bits & ~(std::uint64_t(1) << 63);
+constexpr std::size_t held_in_place = 7;
 // In a piece that leaves most look-ups in the set out, one word in this
 // many is looked up all the same, to see whether that should change.
 constexpr std::size_t sampled_lookup = 32;
+
+// What the place of a word of at most held_in_place bytes holds.
+std::uint64_t word_in_place(const char* word, std::size_t length)
+{
+    return short_word_bytes(word, length) | (std::uint64_t(0x80 | length) << 56);
+}
 
 // Whether the table of known words holds word, with its key.
 bool known_word(KnownWords known, const char* word, std::size_t length, std::uint64_t key)
@@ -143,16 +153,20 @@ bool known_word(KnownWords known, const char* word, std::size_t length, std::uin
     if (!known.places)
         return false;
     const std::uint64_t place = std::atomic_ref(known.places[key & (known_places - 1)]).load(std::memory_order_relaxed);
-    if (!place || (place & ~address_bits) != (key & ~address_bits))
+    if (length <= held_in_place)
+        return place == word_in_place(word, length);
+    if (!place || (place & ~address_bits) != (key & tag_bits))
         return false;
     return copy_holds(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(place & address_bits)), word, length);
 }
 
-void note_known(KnownWords known, std::uint64_t key, const char* copy)
+void note_known(KnownWords known, const Found& word, const char* copy)
 {
-    if (known.places)
-        std::atomic_ref(known.places[key & (known_places - 1)])
-            .store(reinterpret_cast<std::uintptr_t>(copy) | (key & ~address_bits), std::memory_order_relaxed);
+    if (!known.places)
+        return;
+    const std::uint64_t place = word.length <= held_in_place ? word_in_place(word.word, word.length)
+                                                              : reinterpret_cast<std::uintptr_t>(copy) | (word.key & tag_bits);
+    std::atomic_ref(known.places[word.key & (known_places - 1)]).store(place, std::memory_order_relaxed);
 }
 
 // Notes the words among pending[0, count) that neither the set nor the piece
@@ -170,11 +184,12 @@ bool note_words(SplitScratch& s, KnownWords known, Found* pending, std::size_t c
     }
     for (std::size_t i = 0; i < count; ++i) {
         const Found& word = pending[i];
-        if (s.look_in_set || (s.set_lookups + i) % sampled_lookup == 0) {
+        if (s.look_in_set || ++s.unsampled == sampled_lookup) {
+            s.unsampled = 0;
             ++s.set_lookups;
             if (const char* copy = find_word_in_bucket(int(word.bucket), word.word, word.length, word.key)) {
                 ++s.set_hits;
-                note_known(known, word.key, copy);
+                note_known(known, word, copy);
                 continue;
             }
         }
@@ -203,10 +218,26 @@ void start_piece(SplitScratch& s)
         s.set_lookups = s.set_hits = 0;
     }
     s.found.clear();
-    // The table keeps the size the worker's last piece needed: pieces are
-    // alike, so growing it again through every size would be wasted.
-    if (s.seen_mask)
+}
+
+// Empties the piece's table of seen words for the next piece, which keeps
+// its size: pieces are alike, so growing it again through every size would
+// be wasted. When the piece had few new words, the table is cleared where
+// they lie, the last first, so that each is still found where it lies.
+void forget_seen(SplitScratch& s)
+{
+    if (!s.seen_mask)
+        return;
+    if (s.found.size() * 8 > s.seen_mask + 1) {
         std::fill_n(s.seen.data(), s.seen_mask + 1, 0);
+        return;
+    }
+    for (std::size_t i = s.found.size(); i-- > 0;) {
+        std::size_t slot = s.found[i].key & s.seen_mask;
+        while (s.seen[slot] != i + 1)
+            slot = (slot + 1) & s.seen_mask;
+        s.seen[slot] = 0;
+    }
 }
 
 // Moves the piece's words from found to the end of the worker's output,
@@ -271,6 +302,7 @@ void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s, KnownWords
     });
     ok = ok && note_words(s, known, pending, waiting);
     p.failed = !ok || !group_found(s, p);
+    forget_seen(s);
 }
 
 // Reads size bytes at offset into bytes; fewer at the end of the file or on
@@ -388,30 +420,45 @@ std::size_t settle_tails(const Stretch& in, Piece* pieces, std::size_t split, Sc
     return offered;
 }
 
-// Adds the words of one piece that fall in chain group g, in order, then its
-// tail word if that falls in g. False when memory ran out.
-bool merge_piece_group(const Piece& p, int g, int worker, std::size_t& added)
+// Adds found[0, count) in order. False when memory ran out.
+bool add_found(const Found* found, std::size_t count, int worker, std::size_t& added)
 {
-    const auto add = [&](const Found& f) {
-        const Added result = add_word_in_bucket(worker, int(f.bucket), f.word, f.length, f.key);
-        added += result == Added::added;
-        return result != Added::out_of_memory;
-    };
-    const Found* found = p.found + p.group_start[g];
-    const std::size_t count = p.group_start[g + 1] - p.group_start[g];
     for (std::size_t k = 0; k < count; ++k) {
         if (k + merge_prefetch_distance < count) {
             const Found& ahead = found[k + merge_prefetch_distance];
             prefetch_word_slot(int(ahead.bucket), ahead.key);
             __builtin_prefetch(ahead.word);
         }
-        if (!add(found[k]))
+        const Found& f = found[k];
+        const Added result = add_word_in_bucket(worker, int(f.bucket), f.word, f.length, f.key);
+        if (result == Added::out_of_memory)
             return false;
+        added += result == Added::added;
     }
-    if (p.tail != no_tail && group_of(int(p.tail_word.bucket)) == g)
-        return add(p.tail_word);
     return true;
 }
+
+// Adds the words of one piece that fall in chain group g, in order, then its
+// tail word if that falls in g. False when memory ran out.
+bool merge_piece_group(const Piece& p, int g, int worker, std::size_t& added)
+{
+    if (!add_found(p.found + p.group_start[g], p.group_start[g + 1] - p.group_start[g], worker, added))
+        return false;
+    return p.tail == no_tail || group_of(int(p.tail_word.bucket)) != g || add_found(&p.tail_word, 1, worker, added);
+}
+
+// Adds all words of one piece, then its tail word. False when memory ran
+// out.
+bool merge_piece(const Piece& p, int worker, std::size_t& added)
+{
+    return add_found(p.found, p.group_start[group_count], worker, added) &&
+           (p.tail == no_tail || add_found(&p.tail_word, 1, worker, added));
+}
+
+// Below this many words offered by a stretch, the first worker merges them
+// alone, piece by piece: in text, once most words are known, a stretch offers
+// a few, and every worker walking every piece for its groups would cost more.
+constexpr std::size_t parallel_merge_from = std::size_t(1) << 12;
 
 // One stretch on its way through the two phases, and the next ones: the
 // workers stay for all of them, meeting between phases.
@@ -424,7 +471,8 @@ struct Rounds {
     Offered result;
     Piece* pieces = nullptr;
     std::size_t count = 0;
-    std::size_t split = 0;  // the pieces to merge
+    std::size_t split = 0;    // the pieces to merge
+    std::size_t offered = 0;  // the words they offer
     std::atomic<std::size_t> next_piece{0};
     std::atomic<int> next_group{0};
     std::atomic<bool> exhausted{false};
@@ -469,8 +517,8 @@ void after_split(Rounds& r)
     if (split > 0 && r.pieces[split - 1].ends_data)
         r.result.valid = r.result.carried = r.pieces[split - 1].end;
     r.result.ok = split == r.count || (split > 0 && r.pieces[split - 1].ends_data);
-    const std::size_t offered = settle_tails(r.in, r.pieces, split, r.scratch, r.result);
-    if (!reserve_words(offered)) {
+    r.offered = settle_tails(r.in, r.pieces, split, r.scratch, r.result);
+    if (!reserve_words(r.offered)) {
         r.result.ok = false;
         split = 0;
     }
@@ -483,11 +531,16 @@ void merge_share(Rounds& r, int worker)
     // Counted here and stored once: neighbouring counters share a cache
     // line.
     std::size_t added = 0;
-    for (int g; !r.exhausted && (g = r.next_group++) < group_count;) {
-        for (std::size_t i = 0; i < r.split; ++i) {
-            if (!merge_piece_group(r.pieces[i], g, worker, added)) {
-                r.exhausted = true;
-                break;
+    if (r.offered < parallel_merge_from) {
+        for (std::size_t i = 0; worker == 0 && i < r.split && !r.exhausted; ++i)
+            r.exhausted = !merge_piece(r.pieces[i], worker, added);
+    } else {
+        for (int g; !r.exhausted && (g = r.next_group++) < group_count;) {
+            for (std::size_t i = 0; i < r.split; ++i) {
+                if (!merge_piece_group(r.pieces[i], g, worker, added)) {
+                    r.exhausted = true;
+                    break;
+                }
             }
         }
     }

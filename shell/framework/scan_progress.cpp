@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #include "renderer.h"
@@ -62,14 +64,22 @@ void run_scan_with_progress(const std::string& folder, const std::function<ScanC
 {
     ScanState state;
     // Joined on every way out but one: a cancel ends the process, scan and all.
-    const std::jthread worker([&] {
+    std::optional<std::jthread> worker;
+    try {
+        worker.emplace([&] {
+            scan();
+            const std::lock_guard lock(state.mutex);
+            state.ended = true;
+            if (state.window)
+                state.window->wake();
+            state.ended_signal.notify_one();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (a process or address-space limit): the scan
+        // runs here, without a window to show its progress.
         scan();
-        const std::lock_guard lock(state.mutex);
-        state.ended = true;
-        if (state.window)
-            state.window->wake();
-        state.ended_signal.notify_one();
-    });
+        return;
+    }
 
     {
         std::unique_lock lock(state.mutex);

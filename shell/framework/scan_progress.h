@@ -4,7 +4,8 @@
 // read and the entries and bytes counted so far, refreshed five times a second, with
 // Cancel. Cancel (or Escape, or closing it) ends the program at once with
 // status 0: the scan is abandoned where it is and no further window opens.
-// The window closes when the scan ends, before the caller goes on.
+// The window closes when the scan ends, before the caller goes on. Where no
+// thread can be started, the scan runs on this thread, without a window.
 #pragma once
 
 #include <chrono>

@@ -63,13 +63,22 @@ void holding_messages(QtMsgType type, const QMessageLogContext&, const QString& 
 
 }  // namespace
 
-std::unique_ptr<QApplication> start_application(int& argc, char** argv, const std::string& failure_line)
+std::unique_ptr<QApplication> start_application(int& argc, char** argv, const std::string& failure_line,
+                                               const std::string& out_of_memory_line)
 {
     std::vector<HeldMessage> held;
     start_failure_line = &failure_line;
     held_messages = &held;
     const QtMessageHandler before = qInstallMessageHandler(holding_messages);
-    auto application = std::make_unique<QApplication>(argc, argv);
+    std::unique_ptr<QApplication> application;
+    try {
+        application = std::make_unique<QApplication>(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Not unwound: a half-made application is not safe to tear down.
+        std::fprintf(stderr, "%s\n", out_of_memory_line.c_str());
+        std::fflush(nullptr);
+        _exit(1);
+    }
     qInstallMessageHandler(before);
     start_failure_line = nullptr;
     held_messages = nullptr;

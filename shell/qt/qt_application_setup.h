@@ -21,6 +21,8 @@ void drop_font_shaping_warnings();
 
 // The application, made with argc and argv. Where Qt cannot start on its
 // display it would abort (SIGABRT): instead failure_line goes to standard
-// error, alone, and the process ends with status 1. Qt's messages from the
-// start are passed on only once it has started.
-std::unique_ptr<QApplication> start_application(int& argc, char** argv, const std::string& failure_line);
+// error, alone, and the process ends with status 1; where memory runs out on
+// the way, out_of_memory_line does. Qt's messages from the start are passed
+// on only once it has started.
+std::unique_ptr<QApplication> start_application(int& argc, char** argv, const std::string& failure_line,
+                                               const std::string& out_of_memory_line);

@@ -4,6 +4,10 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSettings>
+#include <QThreadPool>
+#include <cstdio>
+#include <new>
+#include <unistd.h>
 
 #include "qt_application_setup.h"
 #include "qt_dialog_window.h"
@@ -17,6 +21,8 @@ QWidget* widget_of(WindowPeer* peer)
 {
     return dynamic_cast<QtDialogWindow*>(peer);
 }
+
+constexpr unsigned pool_thread_stack = 1024 * 1024;
 
 // Qt's name for the platform plugin of a display, or null for its own choice.
 const char* platform_plugin(DisplayServer server)
@@ -45,7 +51,7 @@ std::string start_failure_line(const std::string& program, DisplayServer server)
 }  // namespace
 
 QtRenderer::QtRenderer(int argc, char** argv, const char* app_name, const char* desktop_id, DisplayServer server)
-    : arguments_(argv, argv + argc)
+    : program_(argc > 0 && argv[0] ? argv[0] : ""), arguments_(argv, argv + argc)
 {
     // The display that answered, not Qt's guess, which may be one that does
     // not.
@@ -64,9 +70,15 @@ QtRenderer::QtRenderer(int argc, char** argv, const char* app_name, const char* 
         QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null/no-settings"));
     if (!QApplication::instance()) {
         drop_font_shaping_warnings();
-        application_ = start_application(argc_, argv_.data(), start_failure_line(argc > 0 && argv[0] ? argv[0] : "", server));
+        application_ = start_application(argc_, argv_.data(), start_failure_line(program_, server),
+                                         program_ + ": out of memory while starting Qt");
         install_qt_translations(*application_, QLocale::system());
     }
+    // Qt's painter hands large fills to the threads of the global pool and
+    // waits for them; a thread the pool cannot start (no address space left
+    // for the stack the limit gives each) is waited for for ever. Its
+    // fills need little stack.
+    QThreadPool::globalInstance()->setStackSize(pool_thread_stack);
     if (app_name && *app_name)
         QApplication::setApplicationName(QString::fromUtf8(app_name));
     if (desktop_id)
@@ -80,15 +92,23 @@ std::unique_ptr<WindowPeer> QtRenderer::create_dialog(const DialogTemplate& dial
     // WS_EX_APPWINDOW: a window of its own in the task bar, not one kept
     // above its owner.
     QWidget* parent = dialog.ex_style & WS_EX_APPWINDOW ? nullptr : widget_of(owner);
-    return std::make_unique<QtDialogWindow>(dialog, controls, resources, events, parent);
+    try {
+        return std::make_unique<QtDialogWindow>(dialog, controls, resources, events, parent);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
 }
 
 void QtRenderer::message_box(const char* caption, const char* text, WindowPeer* owner)
 {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text), QMessageBox::Ok,
-                    widget_of(owner));
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    try {
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text), QMessageBox::Ok,
+                        widget_of(owner));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
 }
 
 std::optional<std::string> QtRenderer::open_file(const OpenFileRequest& request, WindowPeer* owner)
@@ -98,7 +118,18 @@ std::optional<std::string> QtRenderer::open_file(const OpenFileRequest& request,
 
 std::unique_ptr<ProgressPeer> QtRenderer::open_progress(const char* caption, const ProgressLines& lines)
 {
-    return std::make_unique<QtProgressWindow>(caption, lines);
+    try {
+        return std::make_unique<QtProgressWindow>(caption, lines);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+}
+
+void QtRenderer::out_of_memory() const
+{
+    std::fprintf(stderr, "%s: out of memory while opening a window\n", program_.c_str());
+    std::fflush(nullptr);
+    _exit(1);
 }
 
 bool qt_renders_on_wayland()

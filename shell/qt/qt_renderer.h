@@ -20,6 +20,12 @@ public:
     std::unique_ptr<ProgressPeer> open_progress(const char* caption, const ProgressLines& lines) override;
 
 private:
+    // Memory ran out inside Qt while it built a window: Qt's objects are
+    // not safe to unwind through (tearing down a half-built window crashes),
+    // so the process ends at once, after one line on standard error.
+    [[noreturn]] void out_of_memory() const;
+
+    std::string program_;
     // The toolkit's arguments, kept for as long as it runs.
     std::vector<std::string> arguments_;
     std::vector<char*> argv_;

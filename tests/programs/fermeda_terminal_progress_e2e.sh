@@ -24,8 +24,9 @@ start_slowed() {
 start=$(date +%s)
 start_slowed 3000
 wait_for "Scanning $work/fixture"
-# The main dialog would show a file's path below the folder.
-tmux_screen | grep -qF "$work/fixture/" && fail "the main dialog showed during the scan"
+# The main dialog would show a file's path (the progress window names only
+# folders).
+tmux_screen | grep -qF "/file.txt" && fail "the main dialog showed during the scan"
 keys Escape
 expect_clean_exit
 elapsed=$(($(date +%s) - start))

@@ -400,6 +400,43 @@ TEST_F(WordFile, PiecesSplitOnAllCoresGiveTheSinglePass)
     }
 }
 
+// Words that an earlier round of a load added come back in later rounds,
+// where the loader answers them from its table of known words: short and
+// long ones, and long ones that share all but their last bytes, must be the
+// same words there as in the set.
+TEST_F(WordFile, WordsOfEarlierRoundsAreKnownAgainExactly)
+{
+    std::mt19937 random(11);
+    std::vector<std::string> vocabulary;
+    std::uniform_int_distribution<int> letter('a', 'h');
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (int i = 0; i < 60; ++i) {
+            std::string word(length, ' ');
+            for (char& c : word)
+                c = char(letter(random));
+            vocabulary.push_back(word);
+            if (length > 8)
+                vocabulary.push_back(word.substr(0, length - 1) + 'z');
+        }
+    }
+    std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);
+    std::string bytes;
+    while (bytes.size() < (std::size_t(5) << 20)) {
+        bytes += vocabulary[pick(random)];
+        bytes += ' ';
+    }
+    const std::vector<std::string> expected = reference_word_list(reference_words(bytes));
+    const std::string path = write_file("rounds.txt", bytes);
+    for (int cores : {1, 3}) {
+        SCOPED_TRACE(std::to_string(cores) + " cores");
+        const CoreLimit limit(cores);
+        ASSERT_LT(word_file_round_size(), bytes.size() / 4);
+        reset_word_set();
+        load(path);
+        EXPECT_EQ(current_word_list(), expected);
+    }
+}
+
 // Every file rebuilds the array; files that each add a few words, all over
 // the chains, must leave it exactly as one rebuild at the end would.
 TEST_F(WordFile, ManyFilesOneAfterAnotherGiveTheSinglePass)
