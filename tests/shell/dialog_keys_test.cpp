@@ -121,6 +121,7 @@ TEST(DialogKeys, EnterOutsideWantReturnBoxesGoesToTheDefaultButton)
     DefaultButtonDialog dlg;
     on_next_modal([&](ModalWindow& w) {
         EXPECT_EQ(w.focused_id(), 10);
+        EXPECT_EQ(w.text(12), "Go");  // the label alone, however the default button is marked
         w.type_text(10, "x");
         w.key(Key::Enter);  // no ES_WANTRETURN: no line break
         EXPECT_EQ(w.text(10), "x");
@@ -191,6 +192,7 @@ TEST(DialogKeys, StylesOfStaticsAndBoxes)
         EXPECT_FALSE(w.is_visible(23));  // no WS_VISIBLE
         EXPECT_EQ(w.text(24), "Fish & Chips");  // no control to jump to: marks removed
         EXPECT_EQ(w.text(25), "Salt & Vinegar");
+        EXPECT_EQ(w.text(21), "Go");
         EXPECT_EQ(w.focused_id(), 22);
         w.key(Key::Tab);
         EXPECT_EQ(w.focused_id(), 21);  // the hidden box is skipped
