@@ -48,7 +48,7 @@ Scan::Entry Scan::enter(Directory* directory)
     directory->unopened.store(1, std::memory_order_relaxed);
     directory->listed = true;
     directory->unfinished.store(1, std::memory_order_relaxed);
-    scan_progress.folder.store(entries_path(directory).GetString(), std::memory_order_relaxed);
+    scan_progress.folder.store(entries_path(directory).GetString(), std::memory_order_release);
     return Entry::entered;
 }
 

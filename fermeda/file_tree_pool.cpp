@@ -55,7 +55,11 @@ Scan::~Scan()
     if (root_fd_ >= 0)
         close(root_fd_);
     record_memory = nullptr;
-    scan_progress.folder.store(nullptr, std::memory_order_relaxed);
+    {
+        // A progress display may be copying a path out of these entries.
+        std::lock_guard lock(scan_progress.folder_lock);
+        scan_progress.folder.store(nullptr, std::memory_order_relaxed);
+    }
     for (FileNode* entries : lost_entries_)
         delete entries;
 }
