@@ -13,6 +13,11 @@
 # tests/slowfs, at 200 us and 1 ms per request (as root; SLOW_RUNS runs, 3).
 # Prints the median of RUNS runs of each, the ratios and the memory per node.
 set -euo pipefail
+# As root, in mounts of its own: no other process that walks the file
+# system meets the slow one, nor makes its requests.
+if [ "$(id -u)" = 0 ] && [ -z "${SCAN_BENCH_PRIVATE:-}" ]; then
+  exec env SCAN_BENCH_PRIVATE=1 unshare --mount --propagation private bash "$0" "$@"
+fi
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$top/build}
 runs=${RUNS:-5}
@@ -27,8 +32,9 @@ core_count=$(taskset -c "$cores" nproc)
 
 work=$(mktemp -d /tmp/fermeda-bench-XXXXXX)
 output=$(mktemp)
-mounted=""
-trap '[ -z "$mounted" ] || fusermount3 -u "$mounted"; rm -rf "$work" "$output"' EXIT
+slowfs_pid=""
+# slowfs ends on SIGTERM and unmounts, lazily if something still uses it.
+trap '[ -z "$slowfs_pid" ] || { kill -TERM "$slowfs_pid"; wait "$slowfs_pid"; }; rm -rf "$work" "$output"' EXIT
 
 # 100 directories of 100 directories, each holding 100 sparse files of
 # 17 to 9,017 bytes.
@@ -149,13 +155,15 @@ slow() {
   local nodes=""
   for i in $(seq "${SLOW_RUNS:-3}"); do
     for tool in "$@"; do
-      "$slowfs" "$source" "$mnt" --delay-us="$delay" --report="$report" && mounted=$mnt
+      "$slowfs" "$source" "$mnt" -f --delay-us="$delay" --report="$report" &
+      slowfs_pid=$!
+      for _ in $(seq 100); do [ "$(stat -f -c %t "$mnt")" = 65735546 ] && break; sleep 0.05; done
       times[$tool]+="$(run_tool "$tool" "$mnt") "
       [ "$tool" = ours ] && nodes=$(field nodes)
-      fusermount3 -u "$mnt" && mounted=""
-      # The report is written as slowfs ends, just after the unmount.
-      for _ in $(seq 100); do [ -s "$report" ] && ! pgrep -f "slowfs $source" > /dev/null && break; sleep 0.05; done
-      flights[$tool]+="$(awk '$1 == "max_in_flight" { print $2 }' "$report") "
+      # It writes its report as it ends.
+      kill -TERM "$slowfs_pid" && wait "$slowfs_pid" || true
+      slowfs_pid=""
+      flights[$tool]+="$(awk '$1 == "max_in_flight" { print $2 }' "$report" 2> /dev/null) "
       rm -f "$report"
     done
   done

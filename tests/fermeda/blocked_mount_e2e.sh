@@ -12,6 +12,10 @@ binary=$1
 slowfs=$2
 
 [ "$(id -u)" = 0 ] && [ -c /dev/fuse ] || { echo "skipped: slowfs needs root and /dev/fuse"; exit 77; }
+# In mounts of its own: no other process that walks the file system (a test
+# scanning /) waits on the mount that never answers.
+[ -n "${BLOCKED_MOUNT_PRIVATE:-}" ] ||
+    exec env BLOCKED_MOUNT_PRIVATE=1 unshare --mount --propagation private bash "$0" "$@"
 work=$(cd "$(mktemp -d)" && pwd -P)
 mkdir -p "$work/source/stuck/below" "$work/mnt"
 printf 'some bytes of a fixture file\n' > "$work/source/file.txt"

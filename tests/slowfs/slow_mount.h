@@ -1,7 +1,7 @@
 // Mounts the slow file system (slowfs.cpp) over a source directory for one
-// test, and unmounts it again. Mounting needs /dev/fuse and the right to
-// mount (root in CI); where either is missing, mounted() is false and the
-// test skips.
+// test, and unmounts it again, in mounts private to the test process.
+// Mounting needs /dev/fuse and the right to mount (root in CI); where
+// either is missing, mounted() is false and the test skips.
 #pragma once
 
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -29,7 +30,7 @@ public:
     SlowMount(const std::string& source, const std::vector<std::string>& options)
         : mount_point_(source + ".mnt"), report_(source + ".report")
     {
-        if (mkdir(mount_point_.c_str(), 0755) != 0 && errno != EEXIST)
+        if (!private_mounts() || (mkdir(mount_point_.c_str(), 0755) != 0 && errno != EEXIST))
             return;
         std::vector<std::string> words{SLOWFS_PATH, source, mount_point_, "-f", "--report=" + report_};
         words.insert(words.end(), options.begin(), options.end());
@@ -96,6 +97,15 @@ public:
 
 private:
     static constexpr long fuse_magic = 0x65735546;
+
+    // The test process gets mounts of its own, once: no other process that
+    // walks the file system (another test scanning /) meets the slow one.
+    static bool private_mounts()
+    {
+        static const bool done =
+            unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        return done;
+    }
     std::string mount_point_;
     std::string report_;
     pid_t pid_ = -1;
