@@ -44,10 +44,8 @@ BOOL CFermedaDlg::OnInitDialog()
     // program; the tree and the total are the scan's either way.
     double total = 0;
     const auto counts = [] {
-        // The folder's path lies in the tree, which outlives the scan.
-        const char* reading = scan_progress.folder.load(std::memory_order_acquire);
         return ScanCounts{scan_progress.entries.load(std::memory_order_relaxed),
-                          scan_progress.bytes.load(std::memory_order_relaxed), reading ? reading : ""};
+                          scan_progress.bytes.load(std::memory_order_relaxed), folder_being_read()};
     };
     run_scan_with_progress(current_dir.GetString(), counts, [&] { total = scan_directory(current_dir, &tree_root); });
     // A pick from part of the tree would look like a pick from all of it.

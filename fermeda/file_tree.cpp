@@ -72,7 +72,7 @@ double scan_directory(const char* path, FileNode* node)
     scan_progress.out_of_memory.store(false, std::memory_order_relaxed);
     scan_progress.out_of_descriptors.store(false, std::memory_order_relaxed);
     scan_progress.threads.store(1, std::memory_order_relaxed);
-    scan_progress.folder.store(path, std::memory_order_relaxed);
+    scan_progress.folder.store(path, std::memory_order_release);
     try {
         Scan scan(path, node);
         return scan.run();
@@ -80,4 +80,11 @@ double scan_directory(const char* path, FileNode* node)
         scan_progress.out_of_memory.store(true, std::memory_order_relaxed);
         return 0;
     }
+}
+
+std::string folder_being_read()
+{
+    std::lock_guard lock(scan_progress.folder_lock);
+    const char* folder = scan_progress.folder.load(std::memory_order_acquire);
+    return folder ? folder : "";
 }

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 // One file or directory of the tree, or the root, which stands for the
 // scanned directory itself. A node owns what its child and next point to.
@@ -85,8 +87,12 @@ struct ScanProgress {
     std::atomic<std::uint64_t> entries{0};  // entries listed so far
     std::atomic<std::uint64_t> bytes{0};    // sizes of the files among them
     // Full path of a directory being listed, or null when no scan runs. It
-    // points into the tree: read it only until scan_directory has returned.
+    // may point into entries the scan frees when it ends: read it through
+    // folder_being_read().
     std::atomic<const char*> folder{nullptr};
+    // Held while folder is copied, and while the scan clears it before
+    // freeing what it may point into.
+    std::mutex folder_lock;
     // The last scan ran out of memory: its tree is partial and its total 0.
     std::atomic<bool> out_of_memory{false};
     // The last scan could not have the few file descriptors it needs at
@@ -98,6 +104,10 @@ struct ScanProgress {
     std::atomic<unsigned> threads{0};
 };
 extern ScanProgress scan_progress;
+
+// A copy of the folder the running scan lists, "" when none runs; safe on
+// any thread.
+std::string folder_being_read();
 
 // How the scan shares its work, measured defaults; tests change them to
 // drive the parallel path on small trees.

@@ -48,15 +48,17 @@ Scan::Entry Scan::enter(Directory* directory)
     directory->unopened.store(1, std::memory_order_relaxed);
     directory->listed = true;
     directory->unfinished.store(1, std::memory_order_relaxed);
-    scan_progress.folder.store(entries_path(directory).GetString(), std::memory_order_relaxed);
+    scan_progress.folder.store(entries_path(directory).GetString(), std::memory_order_release);
     return Entry::entered;
 }
 
 Work* Scan::list(Directory* directory)
 {
-    // Opening, identifying and the first read of names: three requests,
-    // which tell how long the file system takes to answer.
+    // Opening through the parent (or the root's copy) and identifying: two
+    // requests, which tell how long the file system takes to answer. A walk
+    // down a chain of names takes one per name and tells nothing.
     auto start = std::chrono::steady_clock::now();
+    long waits = waits_so_far();
     for (;;) {
         if (stopping_.load(std::memory_order_relaxed)) {
             if (directory->holds_parent_fd)
@@ -69,12 +71,17 @@ Work* Scan::list(Directory* directory)
             if (park(directory, needed))
                 return nullptr;
             start = std::chrono::steady_clock::now();
+            waits = waits_so_far();
         }
+        const bool timed = directory->holds_parent_fd || !directory->parent;
         const Entry entry = enter(directory);
         if (entry == Entry::skipped)
             return nullptr;
-        if (entry == Entry::entered)
+        if (entry == Entry::entered) {
+            if (timed)
+                note_requests(start, waits, 2);
             break;
+        }
     }
     const int fd = directory->fd;
 
@@ -85,8 +92,7 @@ Work* Scan::list(Directory* directory)
     bool more = listing != INVALID_HANDLE_VALUE;
     if (!more && errno == ENOMEM)
         out_of_memory();
-    note_request_time((std::chrono::steady_clock::now() - start) / 3);
-    const unsigned limit = batch_limit();
+    unsigned limit = batch_limit();
     Batch* batch = nullptr;
     Batch** batch_link = &directory->first_batch;
     try {
@@ -106,11 +112,12 @@ Work* Scan::list(Directory* directory)
             more = FindNextFileA(listing, &find_data);
             if (!more && errno == ENOMEM)
                 out_of_memory();
-            if (more && ++count == limit) {
+            if (more && ++count >= limit) {
                 directory->unfinished.fetch_add(1, std::memory_order_relaxed);
                 push(batch);
                 batch = nullptr;
                 count = 0;
+                limit = batch_limit();
             }
         }
     } catch (const std::bad_alloc&) {
@@ -167,9 +174,9 @@ constexpr unsigned look_ups_to_share = 8;
 // for this thread (the others are pushed), or null when nothing started.
 Directory* Scan::start_subdirectories(Batch* batch)
 {
+    // Worth it once the scan is big enough to share, or slow.
     if (stopping_.load(std::memory_order_relaxed) || batch->count < look_ups_to_share ||
-        !sharing_.load(std::memory_order_relaxed) ||
-        (!slow() && scan_progress.entries.load(std::memory_order_relaxed) < scan_sharing.parallel_from))
+        (!slow() && (threads_ < 2 || scan_progress.entries.load(std::memory_order_relaxed) < scan_sharing.parallel_from)))
         return nullptr;
     Directory* directory = batch->owner;
     unsigned look_ups = 0;
@@ -297,9 +304,10 @@ void Scan::look_up_names(Batch* batch, int fd)
     double bytes = 0;
     std::vector<Slot> slots(batch->count);
     const auto start = std::chrono::steady_clock::now();
+    const long waits = waits_so_far();
     const unsigned look_ups = look_at_names(batch, fd, slots);
     if (look_ups)
-        note_request_time((std::chrono::steady_clock::now() - start) / look_ups);
+        note_requests(start, waits, look_ups);
     for (const Slot& slot : slots) {
         if (slot.state & gone)
             continue;  // gone since it was listed

@@ -170,27 +170,30 @@ bool Scan::park(Directory* directory, int count)
     return true;
 }
 
+// One parked directory back to the stack per descriptor given back: more
+// would only park again.
 void Scan::unpark()
 {
     {
         std::lock_guard lock(mutex_);
-        while (Work* work = parked_) {
-            parked_ = work->next_work;
-            parked_count_.fetch_sub(1);
-            work->next_work = stack_;
-            stack_ = work;
-        }
+        Work* work = parked_;
+        if (!work)
+            return;
+        parked_ = work->next_work;
+        parked_count_.fetch_sub(1);
+        work->next_work = stack_;
+        stack_ = work;
     }
-    changed_.notify_all();
+    changed_.notify_one();
 }
 
 bool Scan::may_hold_for_subdirectories()
 {
     int held = shared_holds_.load();
     do {
-        // Room for the root's and for one walk down a chain of names, which
-        // needs two at once, is always left.
-        if (held + 1 > fd_total_.load() - fewest_descriptors)
+        // Room is always left for the root's and for each thread to walk
+        // down a chain of names, which needs two at once.
+        if (held + 1 > fd_total_.load() - 1 - 2 * int(scan_progress.threads.load(std::memory_order_relaxed)))
             return false;
     } while (!shared_holds_.compare_exchange_weak(held, held + 1));
     return true;
@@ -208,9 +211,17 @@ int Scan::open_listed(Directory* directory)
 {
     Directory* parent = directory->parent;
     if (!directory->holds_parent_fd) {
+        // From the nearest directory above whose descriptor is still open
+        // (held for the walk, so that it stays open), else from the root.
+        Directory* above = parent;
+        while (above && !hold_open(above))
+            above = above->parent;
         // Two at once while it walks the chain, one afterwards.
-        const int fd = open_below(root_fd_, root_, directory->node);
+        const int fd = above ? open_below(above->fd, above->node, directory->node)
+                             : open_below(root_fd_, root_, directory->node);
         const int reason = errno;
+        if (above)
+            release(above);
         give_fds(fd >= 0 ? 1 : 2);
         errno = reason;
         return fd;
@@ -223,6 +234,15 @@ int Scan::open_listed(Directory* directory)
     release(parent);
     errno = reason;
     return fd;
+}
+
+bool Scan::hold_open(Directory* directory)
+{
+    int holders = directory->unopened.load(std::memory_order_acquire);
+    while (holders > 0)
+        if (directory->unopened.compare_exchange_weak(holders, holders + 1, std::memory_order_acq_rel))
+            return true;
+    return false;
 }
 
 void Scan::release(Directory* directory)

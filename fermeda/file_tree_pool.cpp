@@ -31,6 +31,9 @@ Scan::Scan(const char* path, FileNode* root) : path_(path), root_(root)
 {
     fd_total_.store(descriptor_budget());
     threads_ = scan_sharing.threads ? scan_sharing.threads : usable_cores();
+    // Threads beyond what the descriptors let list at once would only wait
+    // for them.
+    threads_ = std::max(1, std::min(int(threads_), (fd_total_.load() - fewest_descriptors) / 2 + 1));
     record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
     record_memory = record_arenas_[0].get();
     thread_ids_.push_back(gettid());
@@ -52,7 +55,11 @@ Scan::~Scan()
     if (root_fd_ >= 0)
         close(root_fd_);
     record_memory = nullptr;
-    scan_progress.folder.store(nullptr, std::memory_order_relaxed);
+    {
+        // A progress display may be copying a path out of these entries.
+        std::lock_guard lock(scan_progress.folder_lock);
+        scan_progress.folder.store(nullptr, std::memory_order_relaxed);
+    }
     for (FileNode* entries : lost_entries_)
         delete entries;
 }
@@ -115,10 +122,8 @@ void Scan::push(Work* work)
         // is worth sharing from its first directory on.
         if (!helpers_started_ && (threads_ > 1 || slow()) &&
             (work->is_batch || slow() ||
-             scan_progress.entries.load(std::memory_order_relaxed) >= scan_sharing.parallel_from)) {
-            sharing_.store(true, std::memory_order_relaxed);
+             scan_progress.entries.load(std::memory_order_relaxed) >= scan_sharing.parallel_from))
             start_helpers();
-        }
     }
     changed_.notify_one();
 }
@@ -155,12 +160,27 @@ void Scan::add_helpers(unsigned count)
     scan_progress.threads.store(unsigned(helpers_.size() + 1), std::memory_order_relaxed);
 }
 
-void Scan::note_request_time(std::chrono::nanoseconds per_request)
+long waits_so_far()
 {
-    // A moving average: one thread held up by the scheduler moves it
-    // for a few samples, a slow file system for good.
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+void Scan::note_requests(std::chrono::steady_clock::time_point start, long waits_before, unsigned requests)
+{
+    const long waits = waits_so_far() - waits_before;
+    // Requests that did not wait were quick, whatever the clock says: the
+    // thread was running, or waiting for a core.
+    const std::int64_t sample =
+        2 * waits >= long(requests) ? ((std::chrono::steady_clock::now() - start) / requests).count() : 1;
+    // A moving average that one sample can at most double: a request held up
+    // now and then barely moves it, a file system whose every request is
+    // slow does within a few samples.
     const std::int64_t before = request_ns_.load(std::memory_order_relaxed);
-    request_ns_.store(before + (per_request.count() - before) / 4, std::memory_order_relaxed);
+    const std::int64_t after =
+        before == 0 ? sample : std::min(2 * before, before + (sample - before) / 2);
+    request_ns_.store(std::max<std::int64_t>(after, 1), std::memory_order_relaxed);
 }
 
 bool Scan::slow() const
@@ -170,8 +190,10 @@ bool Scan::slow() const
 
 unsigned Scan::batch_limit() const
 {
+    // Full batches where requests are quick: a batch's names grow by
+    // doubling, and a batch cut short wastes more of them per name.
     const std::int64_t per_request = request_ns_.load(std::memory_order_relaxed);
-    if (per_request <= 0)
+    if (per_request <= slow_request.count())
         return scan_sharing.batch;
     return unsigned(std::clamp<std::int64_t>(batch_time.count() / per_request, smallest_batch, scan_sharing.batch));
 }
@@ -226,7 +248,9 @@ void Scan::watch_waits()
     std::size_t next = 0;
     constexpr std::size_t looked_at = 8;
     constexpr auto window = 40ms;
-    const std::size_t most = most_threads_per_core * threads_;
+    // No more threads than the descriptors let list at once.
+    const std::size_t most = std::min<std::size_t>(most_threads_per_core * threads_,
+                                                   std::max(1, (fd_total_.load() - fewest_descriptors) / 2 + 1));
     std::unique_lock lock(mutex_);
     while (!watcher_wakes_.wait_for(lock, 10ms, [this] { return quitting_; })) {
         if (!stack_ || !slow() || helpers_.size() + 1 >= most)

@@ -42,21 +42,24 @@
 //   listing until finalize, and each subdirectory that will open through
 //   it); the last holder closes it.
 //
-// Sharing and growth. Each directory's opening and first read, and each
+// Sharing and growth. Each directory's opening and identifying, and each
 // batch's look-ups, tell how long a request to the file system takes
-// (request_ns_, a moving average). Where that is long (slow()), helpers
+// (request_ns_, a moving average), counted only where the thread slept in
+// them (waits_so_far): a thread kept from its core by a busy processor is
+// no slow file system. Where requests take long (slow()), helpers
 // start with the first piece of work pushed, batches are cut to about
 // batch_time of look-ups, and the watcher grows the pool while the threads
 // it samples spend their time waiting rather than running or queued for a
 // core. Otherwise helpers start after scan_sharing.parallel_from entries or
-// with the first full batch, and the pool keeps its first size.
+// with the first full batch, and the pool keeps its first size. Threads
+// are no more than the descriptor budget lets list at once.
 //
 // Descriptors. The scan holds at most fd_total_ descriptors at once (the
 // soft RLIMIT_NOFILE less those open at the start and a few spare): the
 // root's for the whole scan; a directory's from its opening until its last
 // holder lets go (see unopened); two at once while a directory opens by its
 // chain of names; a big batch's own while the budget spares one. At most
-// fd_total_ - fewest_descriptors stay open for subdirectories still to open
+// fd_total_ - 1 - 2 x threads stay open for subdirectories still to open
 // (holds_for_subdirectories), so the others can always come and go: a
 // directory that cannot have its descriptors is parked (parked_) instead of
 // listed and goes back on the stack when some are given back, and work
@@ -234,6 +237,11 @@ struct Directory : Work {
 static_assert(sizeof(Directory*) <= sizeof(ino_t), "a record stands in for an inode");
 static_assert(std::is_trivially_destructible_v<Directory>, "records are dropped with their arenas");
 
+// How often this thread has slept so far (its voluntary context switches):
+// a request that waits for the file system sleeps, one that is answered at
+// once does not, however long the scheduler keeps the thread from its core.
+long waits_so_far();
+
 // The Directory records' arena of the running thread.
 extern thread_local std::pmr::memory_resource* record_memory;
 
@@ -279,6 +287,9 @@ private:
     Work* finalize(Directory* directory);
     int open_listed(Directory* directory);
     void release(Directory* directory);
+    // One more holder of directory's descriptor, unless it is closed (or
+    // not yet open); release lets go.
+    bool hold_open(Directory* directory);
     // The descriptor budget (file_tree_open.cpp): take_fds takes count or
     // nothing; a directory that cannot have its descriptors waits, parked
     // (park: false when they came after all), until some are given back.
@@ -297,8 +308,11 @@ private:
     void start_helpers();
     void add_helpers(unsigned count);
     void watch_waits();
-    // The time one request to the file system takes, as the scan sees it.
-    void note_request_time(std::chrono::nanoseconds per_request);
+    // What some requests to the file system took: their time since start,
+    // and whether the thread waited in them (it slept, by its count of
+    // voluntary switches since waits_before) rather than ran or was kept
+    // from its core.
+    void note_requests(std::chrono::steady_clock::time_point start, long waits_before, unsigned requests);
     // Requests take long: the file system is remote, slow or cold.
     bool slow() const;
     // Names per batch: as many as one thread looks up in batch_time.
@@ -325,15 +339,13 @@ private:
     std::atomic<bool> stopping_{false};  // memory ran out: no new work
     // Descriptors: what the scan may hold at once (it shrinks when others
     // take some), what it holds, and how many of those stay open for
-    // subdirectories still to open (at most fd_total_ - fewest_descriptors).
+    // subdirectories still to open (at most fd_total_ - 1 - 2 x threads).
     std::atomic<int> fd_total_{0};
     std::atomic<int> fds_taken_{0};
     std::atomic<int> shared_holds_{0};
     std::atomic<int> parked_count_{0};
     // The root's, and two for a walk down a chain of names.
     static constexpr int fewest_descriptors = 3;
-    // Helpers run, so a directory's look-ups may go to another thread.
-    std::atomic<bool> sharing_{false};
     // A moving average of the nanoseconds one request takes.
     std::atomic<std::int64_t> request_ns_{0};
 

@@ -27,9 +27,8 @@ int main(int argc, char** argv)
     auto* tree_root = new FileNode(nullptr);
     double total = 0;
     const auto counts = [] {
-        const char* reading = scan_progress.folder.load(std::memory_order_acquire);
         return ScanCounts{scan_progress.entries.load(std::memory_order_relaxed),
-                          scan_progress.bytes.load(std::memory_order_relaxed), reading ? reading : ""};
+                          scan_progress.bytes.load(std::memory_order_relaxed), folder_being_read()};
     };
     run_scan_with_progress(current_dir.GetString(), counts, [&] { total = scan_directory(current_dir, tree_root); });
     const double scan_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

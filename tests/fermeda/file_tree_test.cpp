@@ -703,10 +703,14 @@ TEST(FileTreeScan, ProgressCountsEveryEntryAndByte)
         std::uint64_t last_entries = 0;
         std::uint64_t last_bytes = 0;
         bool grew_in_order = true;
+        bool folders_inside = true;
+        const std::string top = dir.path().string();
         std::thread reader([&] {
             while (!done.load()) {
                 const std::uint64_t entries = scan_progress.entries.load(std::memory_order_relaxed);
                 const std::uint64_t bytes = scan_progress.bytes.load(std::memory_order_relaxed);
+                const std::string folder = folder_being_read();
+                folders_inside = folders_inside && (folder.empty() || folder.starts_with(top));
                 grew_in_order = grew_in_order && entries >= last_entries && bytes >= last_bytes;
                 last_entries = entries;
                 last_bytes = bytes;
@@ -717,11 +721,12 @@ TEST(FileTreeScan, ProgressCountsEveryEntryAndByte)
         done = true;
         reader.join();
         EXPECT_TRUE(grew_in_order);
+        EXPECT_TRUE(folders_inside) << "the progress named a folder outside the scan";
         EXPECT_LE(last_entries, 30u * 41);
         EXPECT_EQ(scan_progress.entries.load(), 30u * 41);
         EXPECT_EQ(double(scan_progress.bytes.load()), total);
         EXPECT_EQ(total, 30.0 * (39 * 40 / 2));
-        EXPECT_EQ(scan_progress.folder.load(), nullptr) << "no folder once the scan is over";
+        EXPECT_EQ(folder_being_read(), "") << "no folder once the scan is over";
     });
 }
 

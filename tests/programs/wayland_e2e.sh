@@ -27,7 +27,7 @@ fail() {
     echo "--- weston:" >&2
     tail -n 20 "$runtime/weston.log" >&2
     echo "--- program (last lines):" >&2
-    tail -n 20 "$runtime/client.log" >&2
+    grep -v "^\[" "$runtime/client.log" | tail -n 30 >&2
     exit 1
 }
 wait_for_socket() {
@@ -48,6 +48,10 @@ python3 "$here/wayland_close_proxy.py" "$runtime/program" "$runtime/compositor" 
 pids+=($!)
 wait_for_socket "$runtime/program"
 
+# Qt's decoration plugin, unloaded at the end, leaves a block behind that
+# LeakSanitizer can no longer name, let alone be told to ignore: the
+# compositor's decorations stand in under the sanitizer.
+ldd "$binary" | grep -q libasan && export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
 mkdir "$runtime/empty"
 (cd "$runtime/empty" && WAYLAND_DISPLAY=program WAYLAND_DEBUG=client timeout 60 "$binary" </dev/null \
     >"$runtime/stdout" 2>"$runtime/client.log")
