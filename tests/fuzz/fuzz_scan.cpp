@@ -245,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool as_root = geteuid() == 0;
     if (as_root)
         check(seteuid(nobody) == 0);
-    std::strcpy(current_dir, root.c_str());
+    current_dir = root.c_str();
     // Helpers from the first entry on, and pieces of a few entries, so that
     // small trees take the parallel path too.
     const std::uint8_t sharing = size > 0 ? data[size - 1] : 0;
