@@ -170,10 +170,11 @@ long waits_so_far()
 void Scan::note_requests(std::chrono::steady_clock::time_point start, long waits_before, unsigned requests)
 {
     const long waits = waits_so_far() - waits_before;
-    // Requests that did not wait were quick, whatever the clock says: the
-    // thread was running, or waiting for a core.
+    // Requests during which the thread never slept were quick, whatever the
+    // clock says: it was running, or waiting for a core. One sleep among
+    // many requests is a cold disk read the others shared.
     const std::int64_t sample =
-        2 * waits >= long(requests) ? ((std::chrono::steady_clock::now() - start) / requests).count() : 1;
+        waits > 0 ? ((std::chrono::steady_clock::now() - start) / requests).count() : 1;
     // A moving average that one sample can at most double: a request held up
     // now and then barely moves it, a file system whose every request is
     // slow does within a few samples.
