@@ -197,19 +197,10 @@ class NoMemory : public std::pmr::memory_resource {
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 };
 
-TEST_F(FermedaDialog, ScanOutOfMemoryShowsTheMessageInsteadOfAnExcerpt)
+// Runs the dialog where it can show no excerpt, and returns the message it
+// showed instead ("none shown" if none) and, after it, the box's text.
+std::pair<std::string, std::string> message_instead_of_excerpt()
 {
-    {
-        TempDir empty;
-        WorkingDirectory cwd(empty.path());
-        expect_opens_empty();
-        on_next_modal([](ModalWindow& box) { box.press_ok(); });
-        AfxMessageBox("fonts loaded");
-    }
-    write_file(dir / "big.txt", numbered_lines(1000));
-    WorkingDirectory cwd(dir.path());
-    NoMemory no_memory;
-    std::pmr::memory_resource* const saved = std::pmr::set_default_resource(&no_memory);
     CFermedaDlg dlg;
     main_dlg = &dlg;
     std::string message = "none shown";
@@ -223,10 +214,27 @@ TEST_F(FermedaDialog, ScanOutOfMemoryShowsTheMessageInsteadOfAnExcerpt)
         box.press_ok();
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dlg.m_text.IsEmpty());
+    return {message, shown};
+}
+
+TEST_F(FermedaDialog, ScanOutOfMemoryShowsTheMessageInsteadOfAnExcerpt)
+{
+    {
+        TempDir empty;
+        WorkingDirectory cwd(empty.path());
+        expect_opens_empty();
+        on_next_modal([](ModalWindow& box) { box.press_ok(); });
+        AfxMessageBox("fonts loaded");
+    }
+    write_file(dir / "big.txt", numbered_lines(1000));
+    WorkingDirectory cwd(dir.path());
+    NoMemory no_memory;
+    std::pmr::memory_resource* const saved = std::pmr::set_default_resource(&no_memory);
+    const auto [message, shown] = message_instead_of_excerpt();
     std::pmr::set_default_resource(saved);
     EXPECT_EQ(message, scan_out_of_memory_message);
     EXPECT_EQ(shown, "");
-    EXPECT_TRUE(dlg.m_text.IsEmpty());
 }
 
 TEST_F(FermedaDialog, EnterInTheBoxAddsALineAndTheEditChangesNothing)
@@ -279,27 +287,6 @@ TEST_F(FermedaDialog, SystemMenuOpensTheAboutBox)
     CFermedaDlg dlg;
     main_dlg = &dlg;
     expect_about_entry_opens_about_box(dlg, "&About Fermeda...", "About Fermeda");
-}
-
-// Runs the dialog where it can show no excerpt, and returns the message it
-// showed instead ("none shown" if none) and, after it, the box's text.
-std::pair<std::string, std::string> message_instead_of_excerpt()
-{
-    CFermedaDlg dlg;
-    main_dlg = &dlg;
-    std::string message = "none shown";
-    std::string shown = "unread";
-    on_next_modal([&](ModalWindow& box) {
-        message = box.message();
-        on_next_modal([&](ModalWindow& w) {
-            shown = w.text(IDC_EXCERPT);
-            w.key(Key::Escape);
-        });
-        box.press_ok();
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_TRUE(dlg.m_text.IsEmpty());
-    return {message, shown};
 }
 
 TEST_F(FermedaDialog, TooFewFileDescriptorsShowTheMessageInsteadOfAnExcerpt)
