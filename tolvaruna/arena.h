@@ -3,8 +3,6 @@
 // own. Only the last block can be taken back on its own.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdlib>
 
@@ -51,21 +49,17 @@ private:
     static constexpr std::size_t header_size = sizeof(Chunk);
     static constexpr std::size_t chunk_size = std::size_t(1) << 20;
     // An arena that has filled this many chunks holds millions of words:
-    // its further chunks are larger and on huge pages where the system
-    // offers them, so that filling them costs a page fault per 2 MB, not
-    // per 4 kB, and their words fewer TLB misses.
+    // its further chunks are larger. They are not asked for on huge pages:
+    // measured, faulting those in cost more system time than the TLB misses
+    // they saved.
     static constexpr int small_chunks = 4;
-    static constexpr std::size_t huge_page = std::size_t(2) << 20;
-    static constexpr std::size_t large_chunk_size = 2 * huge_page;
+    static constexpr std::size_t large_chunk_size = std::size_t(4) << 20;
 
     char* add_chunk(std::size_t size)
     {
-        const bool large = size == large_chunk_size;
-        Chunk* chunk = static_cast<Chunk*>(large ? std::aligned_alloc(huge_page, size) : std::malloc(size));
+        Chunk* chunk = static_cast<Chunk*>(std::malloc(size));
         if (!chunk)
             return nullptr;
-        if (large)
-            madvise(chunk, size, MADV_HUGEPAGE);
         ++chunks_made_;
         chunk->previous = chunks_;
         chunks_ = chunk;

@@ -65,10 +65,21 @@ inline std::uint64_t short_word_bytes(const char* word, std::size_t length)
     using namespace word_key_parts;
     if (length >= 4)
         return load32(word) | (load32(word + length - 4) << (8 * (length - 4)));
-    std::uint64_t bytes = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        bytes |= std::uint64_t(static_cast<unsigned char>(word[i])) << (8 * i);
-    return bytes;
+    if (length == 0)
+        return 0;
+    // Three loads that overlap for 1 and 2 bytes, in place of a loop.
+    const auto byte_at = [word](std::size_t i) {
+        return std::uint64_t(static_cast<unsigned char>(word[i])) << (8 * i);
+    };
+    return byte_at(0) | byte_at(length / 2) | byte_at(length - 1);
+}
+
+// word_key of a word of below 8 bytes, from its short_word_bytes: the loader
+// has them at hand already.
+inline std::uint64_t short_word_key(std::uint64_t bytes, std::size_t length)
+{
+    using namespace word_key_parts;
+    return mix(bytes ^ seed, length ^ multiplier);
 }
 
 // The indexes' own 64-bit hash of word[0, length).
@@ -81,5 +92,5 @@ inline std::uint64_t word_key(const char* word, std::size_t length)
             hash = mix(hash ^ load64(word + std::min(i, length - 8)), multiplier);
         return hash;
     }
-    return mix(short_word_bytes(word, length) ^ seed, length ^ multiplier);
+    return short_word_key(short_word_bytes(word, length), length);
 }

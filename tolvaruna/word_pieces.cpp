@@ -137,24 +137,35 @@ constexpr std::size_t known_places = std::size_t(1) << 16;
 constexpr std::uint64_t address_bits = (std::uint64_t(1) << 48) - 1;
 constexpr std::uint64_t tag_bits = ~address_bits & ~(std::uint64_t(1) << 63);
 constexpr std::size_t held_in_place = 7;
+static_assert(held_in_place < 8, "short_word_key is for words of below 8 bytes");
 // In a piece that leaves most look-ups in the set out, one word in this
 // many is looked up all the same, to see whether that should change.
 constexpr std::size_t sampled_lookup = 32;
 
-// What the place of a word of at most held_in_place bytes holds.
-std::uint64_t word_in_place(const char* word, std::size_t length)
+// What the place of a word of at most held_in_place bytes holds, from its
+// short_word_bytes.
+std::uint64_t held_word(std::uint64_t bytes, std::size_t length)
 {
-    return short_word_bytes(word, length) | (std::uint64_t(0x80 | length) << 56);
+    return bytes | (std::uint64_t(0x80 | length) << 56);
 }
 
-// Whether the table of known words holds word, with its key.
-bool known_word(KnownWords known, const char* word, std::size_t length, std::uint64_t key)
+std::uint64_t word_in_place(const char* word, std::size_t length)
+{
+    return held_word(short_word_bytes(word, length), length);
+}
+
+std::uint64_t known_place(KnownWords known, std::uint64_t key)
+{
+    return std::atomic_ref(known.places[key & (known_places - 1)]).load(std::memory_order_relaxed);
+}
+
+// Whether the table of known words holds word, of more than held_in_place
+// bytes, with its key.
+bool known_long_word(KnownWords known, const char* word, std::size_t length, std::uint64_t key)
 {
     if (!known.places)
         return false;
-    const std::uint64_t place = std::atomic_ref(known.places[key & (known_places - 1)]).load(std::memory_order_relaxed);
-    if (length <= held_in_place)
-        return place == word_in_place(word, length);
+    const std::uint64_t place = known_place(known, key);
     if (!place || (place & ~address_bits) != (key & tag_bits))
         return false;
     return copy_holds(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(place & address_bits)), word, length);
@@ -291,9 +302,18 @@ void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s, KnownWords
         if (end < p.end)
             buffer[end] = '\0';
         const char* word = buffer + start;
-        const std::uint64_t key = word_key(word, end - start);
-        if (known_word(known, word, end - start, key))
-            return;
+        const std::size_t length = end - start;
+        std::uint64_t key;
+        if (length <= held_in_place) {
+            const std::uint64_t bytes = short_word_bytes(word, length);
+            key = short_word_key(bytes, length);
+            if (known.places && known_place(known, key) == held_word(bytes, length))
+                return;
+        } else {
+            key = word_key(word, length);
+            if (known_long_word(known, word, length, key))
+                return;
+        }
         pending[waiting++] = Found{word, key, end - start, 0};
         if (waiting == seen_batch) {
             ok = ok && note_words(s, known, pending, waiting);
