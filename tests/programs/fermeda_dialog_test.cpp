@@ -197,6 +197,18 @@ class NoMemory : public std::pmr::memory_resource {
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 };
 
+// Opens the dialog on an empty folder and a message box once, so that what
+// the window system loads on first use (fonts, descriptors) is in place
+// before a test takes memory or descriptors away.
+void open_windows_once()
+{
+    TempDir empty;
+    WorkingDirectory cwd(empty.path());
+    expect_opens_empty();
+    on_next_modal([](ModalWindow& box) { box.press_ok(); });
+    AfxMessageBox("fonts loaded");
+}
+
 // Runs the dialog where it can show no excerpt, and returns the message it
 // showed instead ("none shown" if none) and, after it, the box's text.
 std::pair<std::string, std::string> message_instead_of_excerpt()
@@ -220,13 +232,7 @@ std::pair<std::string, std::string> message_instead_of_excerpt()
 
 TEST_F(FermedaDialog, ScanOutOfMemoryShowsTheMessageInsteadOfAnExcerpt)
 {
-    {
-        TempDir empty;
-        WorkingDirectory cwd(empty.path());
-        expect_opens_empty();
-        on_next_modal([](ModalWindow& box) { box.press_ok(); });
-        AfxMessageBox("fonts loaded");
-    }
+    open_windows_once();
     write_file(dir / "big.txt", numbered_lines(1000));
     WorkingDirectory cwd(dir.path());
     NoMemory no_memory;
@@ -291,14 +297,7 @@ TEST_F(FermedaDialog, SystemMenuOpensTheAboutBox)
 
 TEST_F(FermedaDialog, TooFewFileDescriptorsShowTheMessageInsteadOfAnExcerpt)
 {
-    // What the window system opens on first use is open before the limit.
-    {
-        TempDir empty;
-        WorkingDirectory cwd(empty.path());
-        expect_opens_empty();
-        on_next_modal([](ModalWindow& box) { box.press_ok(); });
-        AfxMessageBox("fonts loaded");
-    }
+    open_windows_once();
     write_file(dir / "big.txt", numbered_lines(1000));
     WorkingDirectory cwd(dir.path());
     const auto open_now = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
