@@ -4,9 +4,9 @@
 #include "file_tree.h"
 
 #include "random_tree.h"
+#include "scan_with.h"
 #include "slow_mount.h"
 #include "temp_dir.h"
-#include "tree_builder.h"
 #include "tree_compare.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +30,6 @@ namespace {
 
 // Shared among threads in small batches from the first entry on.
 constexpr ScanSharing eager_sharing{4, 0, 8};
-
-double scan_at(const std::string& dir, FileNode& root, ScanSharing sharing = eager_sharing)
-{
-    const ScanSharing saved = scan_sharing;
-    scan_sharing = sharing;
-    set_current_dir(dir);
-    const double total = scan_directory(current_dir, &root);
-    scan_sharing = saved;
-    return total;
-}
 
 // Runs body in a child with only the standard descriptors open; its exit
 // status is 0 when body recorded no failure.
@@ -87,13 +77,13 @@ TEST(FileTreeLimits, FewDescriptorsGiveTheUnlimitedTree)
             write_file(deep + "/f", std::string(std::size_t(level), 'c'));
         }
         FileNode unlimited(nullptr);
-        const double unlimited_total = scan_at(dir.path(), unlimited);
+        const double unlimited_total = scan_with(dir.path(), unlimited, eager_sharing);
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.name) + ", seed " + std::to_string(seed));
             EXPECT_EQ(in_child([&] {
                           set_limit(RLIMIT_NOFILE, row.descriptors);
                           FileNode limited(nullptr);
-                          const double total = scan_at(dir.path(), limited);
+                          const double total = scan_with(dir.path(), limited, eager_sharing);
                           EXPECT_FALSE(scan_progress.out_of_descriptors.load());
                           EXPECT_EQ(total, unlimited_total);
                           expect_same_tree(&unlimited, &limited);
@@ -112,7 +102,7 @@ TEST(FileTreeLimits, TooFewDescriptorsAreReportedNotAPartialTotal)
                   // Three free besides the standard ones: fewer than the scan needs.
                   set_limit(RLIMIT_NOFILE, 6);
                   FileNode root(nullptr);
-                  EXPECT_EQ(scan_at(dir.path(), root), 0.0);
+                  EXPECT_EQ(scan_with(dir.path(), root, eager_sharing), 0.0);
                   EXPECT_TRUE(scan_progress.out_of_descriptors.load());
               }),
               0);
@@ -130,7 +120,7 @@ TEST(FileTreeLimits, ThreadsThatCannotStartLeaveTheTreeWhole)
     for (const std::string& path : closed)
         fs::permissions(path, fs::perms::all);
     FileNode whole(nullptr);
-    const double whole_total = scan_at(dir.path(), whole);
+    const double whole_total = scan_with(dir.path(), whole, eager_sharing);
     EXPECT_EQ(in_child([&] {
                   // Root may start threads whatever its limit says.
                   set_limit(RLIMIT_NPROC, 0);
@@ -138,7 +128,7 @@ TEST(FileTreeLimits, ThreadsThatCannotStartLeaveTheTreeWhole)
                   ASSERT_EQ(setgid(65534), 0);
                   ASSERT_EQ(setuid(65534), 0);
                   FileNode root(nullptr);
-                  const double total = scan_at(dir.path(), root);
+                  const double total = scan_with(dir.path(), root, eager_sharing);
                   EXPECT_EQ(scan_progress.threads.load(), 1u) << "no thread could start";
                   EXPECT_EQ(total, whole_total);
                   expect_same_tree(&whole, &root);
@@ -183,7 +173,7 @@ TEST(FileTreeLimits, ListingThatFailsHalfwayKeepsWhatWasRead)
     for (const ScanSharing sharing : {ScanSharing{1, 2000, 512}, eager_sharing}) {
         SCOPED_TRACE(sharing.threads == 1 ? "one-thread" : "shared");
         FileNode root(nullptr);
-        const double total = scan_at(mount.path(), root, sharing);
+        const double total = scan_with(mount.path(), root, sharing);
         EXPECT_EQ(total, half_bytes + 7 + 2);
         std::set<std::string> listed;
         for (const FileNode* node = root.child; node; node = node->next)

@@ -3,9 +3,9 @@
 // mounts the slow file system of tests/slowfs.
 #include "file_tree.h"
 
+#include "scan_with.h"
 #include "slow_mount.h"
 #include "temp_dir.h"
-#include "tree_builder.h"
 #include "tree_compare.h"
 
 #include <gtest/gtest.h>
@@ -47,16 +47,6 @@ std::string numbered(const std::string& dir, int i, const char* tail)
     name += std::to_string(i);
     name += tail;
     return name;
-}
-
-double scan_with(const std::string& dir, FileNode& root, ScanSharing sharing)
-{
-    const ScanSharing saved = scan_sharing;
-    scan_sharing = sharing;
-    set_current_dir(dir);
-    const double total = scan_directory(current_dir, &root);
-    scan_sharing = saved;
-    return total;
 }
 
 TEST(FileTreePool, GrowsWhileItsThreadsWaitForTheFileSystemAndBuildsTheSameTree)
