@@ -40,6 +40,13 @@ void drop_font_shaping_warnings()
         handler_before = previous;
 }
 
+void end_with_line(const char* line, const char* line_end)
+{
+    std::fprintf(stderr, "%s%s\n", line, line_end);
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 namespace {
 
 struct HeldMessage {
@@ -53,11 +60,8 @@ std::vector<HeldMessage>* held_messages = nullptr;
 
 void holding_messages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", start_failure_line->c_str());
-        std::fflush(nullptr);
-        _exit(1);
-    }
+    if (type == QtFatalMsg)
+        end_with_line(start_failure_line->c_str());
     held_messages->push_back({type, message});
 }
 
@@ -75,9 +79,7 @@ std::unique_ptr<QApplication> start_application(int& argc, char** argv, const st
         application = std::make_unique<QApplication>(argc, argv);
     } catch (const std::bad_alloc&) {
         // Not unwound: a half-made application is not safe to tear down.
-        std::fprintf(stderr, "%s\n", out_of_memory_line.c_str());
-        std::fflush(nullptr);
-        _exit(1);
+        end_with_line(out_of_memory_line.c_str());
     }
     qInstallMessageHandler(before);
     start_failure_line = nullptr;

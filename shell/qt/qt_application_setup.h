@@ -19,6 +19,11 @@ bool install_qt_translations(QCoreApplication& app, const QLocale& locale);
 // not shape; every other message goes on to the handler installed before.
 void drop_font_shaping_warnings();
 
+// Ends the process at once with status 1 after line and line_end, alone, on
+// standard error; nothing is torn down, for where Qt's objects are not safe
+// to. It allocates nothing, so it serves where memory has run out.
+[[noreturn]] void end_with_line(const char* line, const char* line_end = "");
+
 // The application, made with argc and argv. Where Qt cannot start on its
 // display it would abort (SIGABRT): instead failure_line goes to standard
 // error, alone, and the process ends with status 1; where memory runs out on

@@ -5,9 +5,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QThreadPool>
-#include <cstdio>
 #include <new>
-#include <unistd.h>
 
 #include "qt_application_setup.h"
 #include "qt_dialog_window.h"
@@ -127,9 +125,7 @@ std::unique_ptr<ProgressPeer> QtRenderer::open_progress(const char* caption, con
 
 void QtRenderer::out_of_memory() const
 {
-    std::fprintf(stderr, "%s: out of memory while opening a window\n", program_.c_str());
-    std::fflush(nullptr);
-    _exit(1);
+    end_with_line(program_.c_str(), ": out of memory while opening a window");
 }
 
 bool qt_renders_on_wayland()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "shown_text.h"
@@ -11,17 +12,28 @@ std::string shown(const std::string& bytes, bool multi_line)
     return shown_text(bytes.data(), int(bytes.size()), multi_line);
 }
 
+// Bytes and how a multi-line and a single-line box show them.
+struct ShownRow {
+    const char* name;
+    std::string bytes;
+    std::string multi_line;
+    std::string single_line;
+};
+
+void expect_shown(std::span<const ShownRow> rows)
+{
+    for (const ShownRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(shown(row.bytes, true), row.multi_line);
+        EXPECT_EQ(shown(row.bytes, false), row.single_line);
+    }
+}
+
 }  // namespace
 
 TEST(ShownText, EveryByteStaysVisibleInItsPlace)
 {
-    struct Row {
-        const char* name;
-        std::string bytes;
-        std::string multi_line;
-        std::string single_line;
-    };
-    const Row rows[] = {
+    const ShownRow rows[] = {
         {"ascii-unchanged", "abc", "abc", "abc"},
         {"valid-utf8-unchanged", "\xC3\xBE\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xBE\xE2\x82\xAC\xF0\x9F\x98\x80",
          "\xC3\xBE\xE2\x82\xAC\xF0\x9F\x98\x80"},
@@ -51,11 +63,7 @@ TEST(ShownText, EveryByteStaysVisibleInItsPlace)
         {"word-joiner-named", "\xE2\x81\xA0", "\u2039WJ\u203A", "\u2039WJ\u203A"},
         {"byte-order-mark-named", "\xEF\xBB\xBFx", "\u2039ZWNBSP\u203Ax", "\u2039ZWNBSP\u203Ax"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(shown(row.bytes, true), row.multi_line);
-        EXPECT_EQ(shown(row.bytes, false), row.single_line);
-    }
+    expect_shown(rows);
 }
 
 TEST(TypedBytes, LinesJoinByCrLfInMultiLineBoxesOnly)
@@ -134,13 +142,7 @@ public:
 
 TEST(ShownText, TheAsciiFormShowsControlsAsCaretsAndBytesBeyondAsciiAsTheirCodes)
 {
-    struct Row {
-        const char* name;
-        std::string bytes;
-        std::string multi_line;
-        std::string single_line;
-    };
-    const Row rows[] = {
+    const ShownRow rows[] = {
         {"ascii-unchanged", "abc ~", "abc ~", "abc ~"},
         {"escape-caret-bracket", "\x1B[2J", "^[[2J", "^[[2J"},
         {"bell-nul-and-delete", std::string("\a\0\x7F", 3), "^G^@^?", "^G^@^?"},
@@ -152,11 +154,7 @@ TEST(ShownText, TheAsciiFormShowsControlsAsCaretsAndBytesBeyondAsciiAsTheirCodes
         {"tab-kept-or-caret", "a\tb", "a\tb", "a^Ib"},
     };
     InAsciiForm ascii;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(shown(row.bytes, true), row.multi_line);
-        EXPECT_EQ(shown(row.bytes, false), row.single_line);
-    }
+    expect_shown(rows);
     const std::string line(std::size_t(shown_line_limit), 'w');
     EXPECT_EQ(shown(line + "\xE9\xE9\nx", true), line + "...<2 more bytes>\nx");
     const std::string name = "/d/a\nb";
