@@ -10,6 +10,12 @@
 
 namespace {
 
+// A client cell's place in the layer: the frame takes a cell on every side.
+CellRect in_layer(const CellRect& r)
+{
+    return {r.row + 1, r.column + 1, r.height, r.width};
+}
+
 bool is_box(ControlKind kind)
 {
     return kind == ControlKind::LineEdit || kind == ControlKind::TextEdit;
@@ -216,8 +222,7 @@ int TermDialogWindow::width() const
 
 CellRect TermDialogWindow::control_cells(int index) const
 {
-    const CellRect r = controls_[std::size_t(index)].rect;
-    return {r.row + 1, r.column + 1, r.height, r.width};
+    return in_layer(controls_[std::size_t(index)].rect);
 }
 
 CellRect TermDialogWindow::text_cells(int index) const
@@ -227,7 +232,7 @@ CellRect TermDialogWindow::text_cells(int index) const
 
 CellRect TermDialogWindow::label_cells(const Control& control) const
 {
-    const CellRect r{control.rect.row + 1, control.rect.column + 1, control.rect.height, control.rect.width};
+    const CellRect r = in_layer(control.rect);
     if (control.kind != ControlKind::Button)
         return {r.row, r.column, 1, r.width};
     // A button's label is centred on its middle row.
@@ -240,8 +245,7 @@ CellRect TermDialogWindow::focus_area() const
 {
     if (minimized_ || focused_ < 0)
         return {0, 0, 1, 1};
-    const CellRect r = controls_[std::size_t(focused_)].rect;
-    return {r.row + 1, r.column + 1, r.height, r.width};
+    return control_cells(focused_);
 }
 
 std::optional<std::pair<int, int>> TermDialogWindow::cursor() const
@@ -309,8 +313,7 @@ void TermDialogWindow::draw(Canvas& canvas)
         const Control& control = controls_[i];
         if (!(control.source->style & WS_VISIBLE))
             continue;
-        const CellRect r = control.rect;
-        const CellRect on_layer{r.row + 1, r.column + 1, r.height, r.width};
+        const CellRect on_layer = in_layer(control.rect);
         // A control reaches no further than the client area.
         const CellRect bounded{std::max(on_layer.row, client.row), std::max(on_layer.column, client.column),
                                std::min(on_layer.bottom(), client.bottom()) - std::max(on_layer.row, client.row),
@@ -346,7 +349,7 @@ void TermDialogWindow::draw_minimized(Canvas& canvas)
 
 void TermDialogWindow::draw_control(Canvas& canvas, const Control& control, bool focused)
 {
-    const CellRect r{control.rect.row + 1, control.rect.column + 1, control.rect.height, control.rect.width};
+    const CellRect r = in_layer(control.rect);
     switch (control.kind) {
     case ControlKind::Button: {
         const int row = r.row + (r.height - 1) / 2;
@@ -381,10 +384,8 @@ void TermDialogWindow::draw_edit(Canvas& canvas, const Control& control, bool fo
 {
     EditModel& edit = *control.edit;
     const DWORD style = control.source->style;
-    const CellRect r{control.rect.row + 1, control.rect.column + 1, control.rect.height, control.rect.width};
-    CellRect area = text_area(control);
-    area.row += 1;
-    area.column += 1;
+    const CellRect r = in_layer(control.rect);
+    const CellRect area = in_layer(text_area(control));
     const CellStyle text_style = edit.has_selection() && focused ? CellStyle::Reverse : CellStyle::Plain;
     if (control.kind == ControlKind::LineEdit) {
         canvas.fill(area, edit.read_only() ? CellStyle::Plain : CellStyle::Underline);

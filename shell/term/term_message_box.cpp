@@ -45,12 +45,12 @@ public:
                 used += cells;
             }
             lines_.emplace_back(line.substr(piece));
-            for (const std::string& shown : lines_)
-                width_ = std::max(width_, text_width(shown, utf8_) + 4);
             if (end == std::string::npos)
                 break;
             start = end + 1;
         }
+        for (const std::string& shown : lines_)
+            width_ = std::max(width_, text_width(shown, utf8_) + 4);
         width_ = std::max(width_, text_width(caption_, utf8_) + 6);
     }
     int height() const override { return int(lines_.size()) + 4; }

@@ -1,7 +1,6 @@
 #include "term_template_cells.h"
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 
 namespace {
