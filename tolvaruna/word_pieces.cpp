@@ -3,7 +3,6 @@
 #include "chain_index.h"
 #include "growing.h"
 #include "tokenizer.h"
-#include "word_file.h"
 #include "word_set.h"
 #include "workers.h"
 
