@@ -219,15 +219,14 @@ bool note_words(SplitScratch& s, KnownWords known, Found* pending, std::size_t c
     return true;
 }
 
-// Readies the worker's tables for a piece, and decides from the piece before
-// whether the piece's words are looked up in the set.
+// Decides from the piece before whether the piece's words are looked up in
+// the set.
 void start_piece(SplitScratch& s)
 {
     if (s.set_lookups > 0) {
         s.look_in_set = s.set_hits * 4 >= s.set_lookups;
         s.set_lookups = s.set_hits = 0;
     }
-    s.found.clear();
 }
 
 // Empties the piece's table of seen words for the next piece, which keeps
