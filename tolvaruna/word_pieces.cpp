@@ -133,7 +133,6 @@ bool make_room_in_seen(SplitScratch& s, std::size_t more)
 }
 
 constexpr std::size_t known_places = std::size_t(1) << 16;
-constexpr std::uint64_t address_bits = (std::uint64_t(1) << 48) - 1;
 constexpr std::uint64_t tag_bits = ~address_bits & ~(std::uint64_t(1) << 63);
 constexpr std::size_t held_in_place = 7;
 static_assert(held_in_place < 8, "short_word_key is for words of below 8 bytes");
