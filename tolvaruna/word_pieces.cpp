@@ -585,9 +585,10 @@ void after_merge(Rounds& r, int workers)
 
 std::size_t word_piece_count(std::size_t length)
 {
-    if (workers_for(length) == 1)
+    const int workers = workers_for(length);
+    if (workers == 1)
         return 1;
-    return std::clamp<std::size_t>(length / smallest_piece, 1, std::size_t(workers_for(length)) * pieces_per_worker);
+    return std::clamp<std::size_t>(length / smallest_piece, 1, std::size_t(workers) * pieces_per_worker);
 }
 
 bool offer_stretches(NextStretch next, void* context)
