@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::uint64_t address_bits = (std::uint64_t(1) << 48) - 1;
-
 const char* word_in(std::uint64_t slot)
 {
     return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(slot & address_bits));

@@ -13,6 +13,10 @@
 
 #include "word_set.h"
 
+// The bits of a slot that hold an address; the loader's table of known
+// words packs its addresses the same way.
+inline constexpr std::uint64_t address_bits = (std::uint64_t(1) << 48) - 1;
+
 struct ChainIndex {
     std::uint64_t* slots;
     std::size_t mask;   // slot count - 1, or 0 before the chain's first word

@@ -20,11 +20,6 @@
 // is carried over as many rounds as it spans.
 std::size_t word_file_round_size();
 
-// How many pieces length bytes of one round are split in, on the
-// cores this process may use; piece i begins at length / count * i. Exposed so
-// that tests can place words across the cuts.
-std::size_t word_piece_count(std::size_t length);
-
 // The length of an open file in bytes; the file's position is unchanged.
 // -1 when the length cannot be found (a pipe) or does not fit 32 bits.
 LONG file_length(std::FILE* file);

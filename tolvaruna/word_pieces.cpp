@@ -3,7 +3,6 @@
 #include "chain_index.h"
 #include "growing.h"
 #include "tokenizer.h"
-#include "word_file.h"
 #include "word_set.h"
 #include "workers.h"
 
@@ -134,7 +133,6 @@ bool make_room_in_seen(SplitScratch& s, std::size_t more)
 }
 
 constexpr std::size_t known_places = std::size_t(1) << 16;
-constexpr std::uint64_t address_bits = (std::uint64_t(1) << 48) - 1;
 constexpr std::uint64_t tag_bits = ~address_bits & ~(std::uint64_t(1) << 63);
 constexpr std::size_t held_in_place = 7;
 static_assert(held_in_place < 8, "short_word_key is for words of below 8 bytes");
@@ -220,15 +218,14 @@ bool note_words(SplitScratch& s, KnownWords known, Found* pending, std::size_t c
     return true;
 }
 
-// Readies the worker's tables for a piece, and decides from the piece before
-// whether the piece's words are looked up in the set.
+// Decides from the piece before whether the piece's words are looked up in
+// the set.
 void start_piece(SplitScratch& s)
 {
     if (s.set_lookups > 0) {
         s.look_in_set = s.set_hits * 4 >= s.set_lookups;
         s.set_lookups = s.set_hits = 0;
     }
-    s.found.clear();
 }
 
 // Empties the piece's table of seen words for the next piece, which keeps
@@ -588,9 +585,10 @@ void after_merge(Rounds& r, int workers)
 
 std::size_t word_piece_count(std::size_t length)
 {
-    if (workers_for(length) == 1)
+    const int workers = workers_for(length);
+    if (workers == 1)
         return 1;
-    return std::clamp<std::size_t>(length / smallest_piece, 1, std::size_t(workers_for(length)) * pieces_per_worker);
+    return std::clamp<std::size_t>(length / smallest_piece, 1, std::size_t(workers) * pieces_per_worker);
 }
 
 bool offer_stretches(NextStretch next, void* context)

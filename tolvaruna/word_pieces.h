@@ -45,6 +45,11 @@ struct Offered {
 // runs, so it may move and refill the buffer.
 using NextStretch = bool (*)(void* context, const Offered* last, Stretch& next);
 
+// How many pieces length bytes of a stretch (after its lead-in) are split
+// in, on the cores this process may use; piece i begins at length / count *
+// i. Exposed so that tests can place words across the cuts.
+std::size_t word_piece_count(std::size_t length);
+
 // Offers each word of the stretches that next gives to the word set in file
 // order, writing NUL over the separator that ends it; word_count counts the
 // words added. In each stretch either buffer[length] is NUL or no word runs

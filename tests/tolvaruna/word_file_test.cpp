@@ -1,5 +1,6 @@
 #include "word_file.h"
 #include "word_list_helpers.h"
+#include "word_pieces.h"
 #include "word_set.h"
 
 #include <gtest/gtest.h>
