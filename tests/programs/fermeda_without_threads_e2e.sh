@@ -18,7 +18,7 @@ make_excerpt_fixture "$fixture"
 chmod -R a+rX "$fixture"
 # LeakSanitizer checks at the end from a thread of its own, which the limit
 # refuses too.
-ldd "$binary" | grep -q libasan && export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+grep -q libasan <(ldd "$binary") && export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 as_user=()
 [ "$(id -u)" = 0 ] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 

@@ -12,7 +12,7 @@
 # Usage: memory_limit_sweep.sh FERMEDA TOLVARUNA
 set -uo pipefail
 source "$(dirname "$0")/x11_driver.sh"
-if ldd "$1" | grep -q libasan; then
+if grep -q libasan <(ldd "$1"); then
     echo "built with AddressSanitizer: skipped"
     exit 77
 fi

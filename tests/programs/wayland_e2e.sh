@@ -48,10 +48,10 @@ python3 "$here/wayland_close_proxy.py" "$runtime/program" "$runtime/compositor" 
 pids+=($!)
 wait_for_socket "$runtime/program"
 
-# Qt's decoration plugin, unloaded at the end, leaves a block behind that
-# LeakSanitizer can no longer name, let alone be told to ignore: the
-# compositor's decorations stand in under the sanitizer.
-ldd "$binary" | grep -q libasan && export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
+# Qt's Wayland plugins, unloaded at the end, leave blocks behind that
+# LeakSanitizer can no longer name, let alone be told to ignore; the programs'
+# own leaks are checked on X, where nothing is unloaded before the check.
+grep -q libasan <(ldd "$binary") && export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 mkdir "$runtime/empty"
 (cd "$runtime/empty" && WAYLAND_DISPLAY=program WAYLAND_DEBUG=client timeout 60 "$binary" </dev/null \
     >"$runtime/stdout" 2>"$runtime/client.log")
