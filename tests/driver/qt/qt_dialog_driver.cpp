@@ -21,7 +21,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
-#include <latch>
 
 #include "renderer_factories.h"
 
@@ -397,24 +396,6 @@ void QtModalWindow::cancel()
         dialog->reject();
 }
 
-namespace {
-
-// Qt's painter hands parts of a paint to its pool, which starts a thread
-// when none is idle, and each thread takes an eventfd that GLib aborts
-// without. All of them are started before any test and kept, so that a test
-// that lowers the descriptor limit never sees one start.
-void start_every_pool_thread()
-{
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    pool.setExpiryTimeout(-1);
-    std::latch all_started(pool.maxThreadCount());
-    for (int i = 0; i < pool.maxThreadCount(); ++i)
-        pool.start([&all_started] { all_started.arrive_and_wait(); });
-    pool.waitForDone();
-}
-
-}  // namespace
-
 void watch_for_modal_windows()
 {
     if (!polling) {
@@ -435,7 +416,12 @@ int run_all_tests(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     fail_tests_that_leave_scripts();
     RendererSession session(make_qt_renderer(argc, argv, "shell tests", nullptr, DisplayServer::Named));
-    start_every_pool_thread();
+    // Qt's painter hands parts of a paint to its pool, which starts a thread
+    // when none is idle, and each thread takes an eventfd that GLib aborts
+    // without. One thread, kept from the first paint on, so that a test that
+    // lowers the descriptor limit never sees one start.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     return RUN_ALL_TESTS();
 }
 
