@@ -174,6 +174,7 @@ bool Scan::park(Directory* directory, int count)
 // would only park again.
 void Scan::unpark()
 {
+    bool wake;
     {
         std::lock_guard lock(mutex_);
         Work* work = parked_;
@@ -181,10 +182,10 @@ void Scan::unpark()
             return;
         parked_ = work->next_work;
         parked_count_.fetch_sub(1);
-        work->next_work = stack_;
-        stack_ = work;
+        wake = stack(work);
     }
-    changed_.notify_one();
+    if (wake)
+        changed_.notify_one();
 }
 
 bool Scan::may_hold_for_subdirectories()
