@@ -63,8 +63,7 @@ Work* Scan::list(Directory* directory)
                 release(directory->parent);
             return nullptr;
         }
-        // One to open through the parent's, two to walk the chain of names.
-        const int needed = directory->holds_parent_fd ? 1 : 2;
+        const int needed = descriptors_to_open(directory);
         if (!take_fds(needed)) {
             if (park(directory, needed))
                 return nullptr;

@@ -31,9 +31,6 @@ Scan::Scan(const char* path, FileNode* root) : path_(path), root_(root)
 {
     fd_total_.store(descriptor_budget());
     threads_ = scan_sharing.threads ? scan_sharing.threads : usable_cores();
-    // Threads beyond what the descriptors let list at once would only wait
-    // for them.
-    threads_ = std::max(1, std::min(int(threads_), (fd_total_.load() - fewest_descriptors) / 2 + 1));
     record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
     record_memory = record_arenas_[0].get();
     thread_ids_.push_back(gettid());
@@ -274,9 +271,7 @@ void Scan::watch_waits()
     std::size_t next = 0;
     constexpr std::size_t looked_at = 8;
     constexpr auto window = 40ms;
-    // No more threads than the descriptors let list at once.
-    const std::size_t most = std::min<std::size_t>(most_threads_per_core * threads_,
-                                                   std::max(1, (fd_total_.load() - fewest_descriptors) / 2 + 1));
+    const std::size_t most = most_threads_per_core * threads_;
     std::unique_lock lock(mutex_);
     while (!watcher_wakes_.wait_for(lock, 10ms, [this] { return quitting_; })) {
         if (!stack_ || !slow() || helpers_.size() + 1 >= most)

@@ -53,25 +53,29 @@
 // (request_ns_, a moving average), counted only where the thread slept in
 // them (waits_so_far): a thread kept from its core by a busy processor is
 // no slow file system. While requests are quick, only one group of them in
-// quick_timing_share is timed (time_requests). Where requests take long (slow()), helpers
-// start with the first piece of work pushed, batches are cut to about
-// batch_time of look-ups, and the watcher grows the pool while the threads
-// it samples spend their time waiting rather than running or queued for a
-// core. Otherwise helpers start after scan_sharing.parallel_from entries or
-// with the first full batch, and the pool keeps its first size. Threads
-// are no more than the descriptor budget lets list at once.
+// quick_timing_share is timed (time_requests). Where requests take long
+// (slow()), helpers start with the first piece of work pushed, batches are
+// cut to about batch_time of look-ups, and the watcher grows the pool while
+// the threads it samples spend their time waiting rather than running or
+// queued for a core. Otherwise helpers start after
+// scan_sharing.parallel_from entries or with the first full batch, and the
+// pool keeps its first size.
 //
 // Descriptors. The scan holds at most fd_total_ descriptors at once (the
 // soft RLIMIT_NOFILE less those open at the start and a few spare): the
 // root's for the whole scan; a directory's from its opening until its last
-// holder lets go (see unopened); two at once while a directory opens by its
-// chain of names; a big batch's own while the budget spares one. At most
-// fd_total_ - 1 - 2 x threads stay open for subdirectories still to open
+// holder lets go (see unopened); one while a directory opens by the rest
+// of its path from the nearest directory above still open, two where that
+// path is too long for one request and is walked name by name
+// (descriptors_to_open); a big batch's own while the budget spares one. At
+// most fd_total_ - 2 - threads stay open for subdirectories still to open
 // (holds_for_subdirectories), so the others can always come and go: a
 // directory that cannot have its descriptors is parked (parked_) instead of
 // listed and goes back on the stack when some are given back, and work
-// never waits for descriptors while holding any. A failed open for want of
-// descriptors (someone else took them) shrinks the budget.
+// never waits for descriptors while holding any. Threads may outnumber the
+// descriptors: one whose directory is parked looks up the names of
+// directories already open. A failed open for want of descriptors (someone
+// else took them) shrinks the budget.
 //
 // Threads that cannot be started make no difference but time: the calling
 // thread does all the work that no helper takes.
@@ -143,10 +147,12 @@ CString entries_directory(const FileNode* directory);
 
 // Opening (file_tree_open.cpp).
 
-// Opens directory by its names below top, starting from base_fd (top's own
-// descriptor, left open). Links on the way are followed. Fails with ENOMEM,
-// never throws, when there is no memory for the chain of names.
-int open_below(int base_fd, const FileNode* top, const FileNode* directory);
+// Opens directory by its names below top, whose entries lie at top_path,
+// starting from base_fd (top's own descriptor, left open): by the rest of
+// its path at once where that is short enough, else name by name. Links on
+// the way are followed. Fails with ENOMEM, never throws, when there is no
+// memory for the chain of names.
+int open_below(int base_fd, const FileNode* top, const CString& top_path, const FileNode* directory);
 // The kernel's own file systems: they hold no files of the user, and some
 // list sizes that are no file's (/proc/kcore).
 bool is_kernel_file_system(int fd, dev_t device);
@@ -316,6 +322,10 @@ private:
     bool park(Directory* directory, int count);
     void unpark();
     bool may_hold_for_subdirectories();
+    // Descriptors open at once while directory opens: one through its
+    // parent's or by the rest of its path, two for a path too long to name
+    // at once, walked name by name.
+    int descriptors_to_open(const Directory* directory) const;
     void descriptors_short();
     void out_of_descriptors();
     bool may_enter(Directory* directory, int fd);
@@ -361,12 +371,12 @@ private:
     std::atomic<bool> stopping_{false};  // memory ran out: no new work
     // Descriptors: what the scan may hold at once (it shrinks when others
     // take some), what it holds, and how many of those stay open for
-    // subdirectories still to open (at most fd_total_ - 1 - 2 x threads).
+    // subdirectories still to open (at most fd_total_ - 2 - threads).
     std::atomic<int> fd_total_{0};
     std::atomic<int> fds_taken_{0};
     std::atomic<int> shared_holds_{0};
     std::atomic<int> parked_count_{0};
-    // The root's, and two for a walk down a chain of names.
+    // The root's, and two for a walk down a path name by name.
     static constexpr int fewest_descriptors = 3;
     // A moving average of the nanoseconds one request takes.
     std::atomic<std::int64_t> request_ns_{0};
