@@ -51,14 +51,16 @@ int open_entries_directory(const FileNode* directory)
     while (root->parent)
         root = root->parent;
     int root_fd = -1;
+    CString root_path;
     try {
-        root_fd = open_directory(entries_directory(root));
+        root_path = entries_directory(root);
+        root_fd = open_directory(root_path);
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
     }
     if (root_fd < 0)
         return -1;
-    const int fd = open_below(root_fd, root, directory);
+    const int fd = open_below(root_fd, root, root_path, directory);
     const int reason = errno;
     close(root_fd);
     errno = reason;

@@ -3,7 +3,6 @@
 #include "platform/find_file.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -57,21 +56,18 @@ Work* Scan::list(Directory* directory)
     // Opening through the parent (or the root's copy) and identifying: two
     // requests, which tell how long the file system takes to answer. A walk
     // down a chain of names takes one per name and tells nothing.
-    auto start = std::chrono::steady_clock::now();
-    long waits = waits_so_far();
+    RequestTiming timing = time_requests();
     for (;;) {
         if (stopping_.load(std::memory_order_relaxed)) {
             if (directory->holds_parent_fd)
                 release(directory->parent);
             return nullptr;
         }
-        // One to open through the parent's, two to walk the chain of names.
-        const int needed = directory->holds_parent_fd ? 1 : 2;
+        const int needed = descriptors_to_open(directory);
         if (!take_fds(needed)) {
             if (park(directory, needed))
                 return nullptr;
-            start = std::chrono::steady_clock::now();
-            waits = waits_so_far();
+            timing = time_requests();
         }
         const bool timed = directory->holds_parent_fd || !directory->parent;
         const Entry entry = enter(directory);
@@ -79,7 +75,7 @@ Work* Scan::list(Directory* directory)
             return nullptr;
         if (entry == Entry::entered) {
             if (timed)
-                note_requests(start, waits, 2);
+                note_requests(timing, 2);
             break;
         }
     }
@@ -303,11 +299,10 @@ void Scan::look_up_names(Batch* batch, int fd)
     std::uint64_t entries = 0;
     double bytes = 0;
     std::vector<Slot> slots(batch->count);
-    const auto start = std::chrono::steady_clock::now();
-    const long waits = waits_so_far();
+    const RequestTiming timing = time_requests();
     const unsigned look_ups = look_at_names(batch, fd, slots);
     if (look_ups)
-        note_requests(start, waits, look_ups);
+        note_requests(timing, look_ups);
     for (const Slot& slot : slots) {
         if (slot.state & gone)
             continue;  // gone since it was listed

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -17,8 +18,20 @@
 
 namespace tree_scan {
 
-int open_below(int base_fd, const FileNode* top, const FileNode* directory)
+int open_below(int base_fd, const FileNode* top, const CString& top_path, const FileNode* directory)
 {
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (directory != top) {
+        // The rest of its path in one request, where it is short enough: a
+        // request per name costs a descriptor opened and closed per name.
+        const auto top_length = std::size_t(top_path.GetLength());
+        const std::size_t skip = top_length + needs_separator(top_path, top_length);
+        const CString& path = directory->path;
+        const auto length = std::size_t(path.GetLength());
+        if (length > skip && length - skip < std::size_t(PATH_BUFFER_SIZE) &&
+            std::memcmp(path.GetString(), top_path.GetString(), top_length) == 0)
+            return openat(base_fd, path.GetString() + skip, flags);
+    }
     std::vector<const char*> names;
     try {
         for (const FileNode* node = directory; node && node != top; node = node->parent)
@@ -31,7 +44,7 @@ int open_below(int base_fd, const FileNode* top, const FileNode* directory)
     // a directory that may only be read.
     int fd = fcntl(base_fd, F_DUPFD_CLOEXEC, 0);
     for (auto name = names.rbegin(); fd >= 0 && name != names.rend(); ++name) {
-        const int below = openat(fd, *name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int below = openat(fd, *name, flags);
         const int reason = errno;
         close(fd);
         fd = below;
@@ -174,6 +187,7 @@ bool Scan::park(Directory* directory, int count)
 // would only park again.
 void Scan::unpark()
 {
+    bool wake;
     {
         std::lock_guard lock(mutex_);
         Work* work = parked_;
@@ -181,19 +195,27 @@ void Scan::unpark()
             return;
         parked_ = work->next_work;
         parked_count_.fetch_sub(1);
-        work->next_work = stack_;
-        stack_ = work;
+        wake = stack(work);
     }
-    changed_.notify_one();
+    if (wake)
+        changed_.notify_one();
+}
+
+int Scan::descriptors_to_open(const Directory* directory) const
+{
+    if (directory->holds_parent_fd || !directory->parent)
+        return 1;
+    // The rest of its path below the root in one request, or name by name.
+    return directory->node->path.GetLength() - root_path_.GetLength() < PATH_BUFFER_SIZE ? 1 : 2;
 }
 
 bool Scan::may_hold_for_subdirectories()
 {
     int held = shared_holds_.load();
     do {
-        // Room is always left for the root's and for each thread to walk
-        // down a chain of names, which needs two at once.
-        if (held + 1 > fd_total_.load() - 1 - 2 * int(scan_progress.threads.load(std::memory_order_relaxed)))
+        // Room is always left for the root's, one for each thread and one
+        // more for a walk down a path too long for one request.
+        if (held + 1 > fd_total_.load() - 2 - int(scan_progress.threads.load(std::memory_order_relaxed)))
             return false;
     } while (!shared_holds_.compare_exchange_weak(held, held + 1));
     return true;
@@ -216,13 +238,13 @@ int Scan::open_listed(Directory* directory)
         Directory* above = parent;
         while (above && !hold_open(above))
             above = above->parent;
-        // Two at once while it walks the chain, one afterwards.
-        const int fd = above ? open_below(above->fd, above->node, directory->node)
-                             : open_below(root_fd_, root_, directory->node);
+        const int fd = above ? open_below(above->fd, above->node, entries_path(above), directory->node)
+                             : open_below(root_fd_, root_, root_path_, directory->node);
         const int reason = errno;
         if (above)
             release(above);
-        give_fds(fd >= 0 ? 1 : 2);
+        // Its own stays taken.
+        give_fds(descriptors_to_open(directory) - (fd >= 0));
         errno = reason;
         return fd;
     }

@@ -31,9 +31,6 @@ Scan::Scan(const char* path, FileNode* root) : path_(path), root_(root)
 {
     fd_total_.store(descriptor_budget());
     threads_ = scan_sharing.threads ? scan_sharing.threads : usable_cores();
-    // Threads beyond what the descriptors let list at once would only wait
-    // for them.
-    threads_ = std::max(1, std::min(int(threads_), (fd_total_.load() - fewest_descriptors) / 2 + 1));
     record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
     record_memory = record_arenas_[0].get();
     thread_ids_.push_back(gettid());
@@ -111,12 +108,21 @@ double Scan::run()
     return 0;
 }
 
+bool Scan::stack(Work* work)
+{
+    work->next_work = stack_;
+    stack_ = work;
+    work_stacked_.store(true, std::memory_order_relaxed);
+    // A helper awake for work takes it without the cost of a wake-up.
+    return int(++stacked_) > spinning_;
+}
+
 void Scan::push(Work* work)
 {
+    bool wake;
     {
         std::lock_guard lock(mutex_);
-        work->next_work = stack_;
-        stack_ = work;
+        wake = stack(work);
         ++outstanding_;
         // A batch means a directory big enough to share; a slow file system
         // is worth sharing from its first directory on.
@@ -125,7 +131,8 @@ void Scan::push(Work* work)
              scan_progress.entries.load(std::memory_order_relaxed) >= scan_sharing.parallel_from))
             start_helpers();
     }
-    changed_.notify_one();
+    if (wake)
+        changed_.notify_one();
 }
 
 void Scan::start_helpers()
@@ -167,14 +174,29 @@ long waits_so_far()
     return usage.ru_nvcsw;
 }
 
-void Scan::note_requests(std::chrono::steady_clock::time_point start, long waits_before, unsigned requests)
+namespace {
+
+thread_local unsigned timing_turn = 0;
+
+}  // namespace
+
+RequestTiming Scan::time_requests() const
 {
-    const long waits = waits_so_far() - waits_before;
+    if (!slow() && timing_turn++ % quick_timing_share != 0)
+        return {};
+    return {true, std::chrono::steady_clock::now(), waits_so_far()};
+}
+
+void Scan::note_requests(const RequestTiming& timing, unsigned requests)
+{
+    if (!timing.on)
+        return;
+    const long waits = waits_so_far() - timing.waits;
     // Requests during which the thread never slept were quick, whatever the
     // clock says: it was running, or waiting for a core. One sleep among
     // many requests is a cold disk read the others shared.
     const std::int64_t sample =
-        waits > 0 ? ((std::chrono::steady_clock::now() - start) / requests).count() : 1;
+        waits > 0 ? ((std::chrono::steady_clock::now() - timing.start) / requests).count() : 1;
     // A moving average that one sample can at most double: a request held up
     // now and then barely moves it, a file system whose every request is
     // slow does within a few samples.
@@ -249,9 +271,7 @@ void Scan::watch_waits()
     std::size_t next = 0;
     constexpr std::size_t looked_at = 8;
     constexpr auto window = 40ms;
-    // No more threads than the descriptors let list at once.
-    const std::size_t most = std::min<std::size_t>(most_threads_per_core * threads_,
-                                                   std::max(1, (fd_total_.load() - fewest_descriptors) / 2 + 1));
+    const std::size_t most = most_threads_per_core * threads_;
     std::unique_lock lock(mutex_);
     while (!watcher_wakes_.wait_for(lock, 10ms, [this] { return quitting_; })) {
         if (!stack_ || !slow() || helpers_.size() + 1 >= most)
@@ -304,7 +324,7 @@ void Scan::helpers_work(NodeArena* arena, std::pmr::memory_resource* records)
     std::unique_lock lock(mutex_);
     thread_ids_.push_back(gettid());
     for (;;) {
-        changed_.wait(lock, [this] { return stack_ || quitting_; });
+        wait_for_work(lock);
         if (!stack_)
             break;
         run_top(lock);
@@ -313,6 +333,22 @@ void Scan::helpers_work(NodeArena* arena, std::pmr::memory_resource* records)
     arena->made = 0;
     own_arena = nullptr;
     record_memory = nullptr;
+}
+
+// Waking a sleeping thread costs the one that pushes more than a look-up:
+// a few helpers stay awake a while for the next piece of work first.
+void Scan::wait_for_work(std::unique_lock<std::mutex>& lock)
+{
+    if (!stack_ && !quitting_ && spinning_ < most_spinning) {
+        ++spinning_;
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + spin_time;
+        while (!work_stacked_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        lock.lock();
+        --spinning_;
+    }
+    changed_.wait(lock, [this] { return stack_ || quitting_; });
 }
 
 // The calling thread works along until nothing of the expansion is left.
@@ -334,6 +370,8 @@ void Scan::run_top(std::unique_lock<std::mutex>& lock)
 {
     Work* work = stack_;
     stack_ = work->next_work;
+    --stacked_;
+    work_stacked_.store(stack_ != nullptr, std::memory_order_relaxed);
     lock.unlock();
     run_chain(work);
     lock.lock();

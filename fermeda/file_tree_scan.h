@@ -14,15 +14,21 @@
 // stack until the scan ends. The watcher only adds helpers.
 //
 // Work. A piece of work on the stack is a Directory to list or a Batch of
-// one directory's names to look up. A step hands back at most one piece of
+// one directory's names to look up. A helper that finds the stack empty
+// first stays awake a while (spinning_, at most most_spinning of them),
+// watching work_stacked_ without the lock; a push wakes a sleeping thread
+// only for work that no helper awake will take (stacked_ > spinning_),
+// since waking one costs the pushing thread more than a look-up. Both
+// counts change under mutex_, and a helper that stops spinning looks at the
+// stack under it before it sleeps, so no work waits for a wake-up. A step hands back at most one piece of
 // work for its own thread to go on with (list and finish_part return it;
 // run_chain runs the chain), so that a thread walks down one line of the
 // tree without the stack; everything else it finds it pushes.
 //
-// Locks. Scan::mutex_ guards the stack (stack_, Work::next_work), the
-// count outstanding_, quitting_, helpers_started_, the helpers and the
-// watcher (helpers_, watcher_), and the growth of arenas() and
-// record_arenas_. Each Shard's mutex guards its slots while an expansion
+// Locks. Scan::mutex_ guards the stack (stack_, Work::next_work, stacked_),
+// the count outstanding_, quitting_, helpers_started_, spinning_, the
+// helpers and the watcher (helpers_, watcher_), and the growth of arenas()
+// and record_arenas_. Each Shard's mutex guards its slots while an expansion
 // runs; between expansions only the calling thread reads them, unlocked.
 // Everything else is owned, not locked:
 // - A Directory belongs to whoever pushed it until a thread pops it; that
@@ -46,25 +52,30 @@
 // batch's look-ups, tell how long a request to the file system takes
 // (request_ns_, a moving average), counted only where the thread slept in
 // them (waits_so_far): a thread kept from its core by a busy processor is
-// no slow file system. Where requests take long (slow()), helpers
-// start with the first piece of work pushed, batches are cut to about
-// batch_time of look-ups, and the watcher grows the pool while the threads
-// it samples spend their time waiting rather than running or queued for a
-// core. Otherwise helpers start after scan_sharing.parallel_from entries or
-// with the first full batch, and the pool keeps its first size. Threads
-// are no more than the descriptor budget lets list at once.
+// no slow file system. While requests are quick, only one group of them in
+// quick_timing_share is timed (time_requests). Where requests take long
+// (slow()), helpers start with the first piece of work pushed, batches are
+// cut to about batch_time of look-ups, and the watcher grows the pool while
+// the threads it samples spend their time waiting rather than running or
+// queued for a core. Otherwise helpers start after
+// scan_sharing.parallel_from entries or with the first full batch, and the
+// pool keeps its first size.
 //
 // Descriptors. The scan holds at most fd_total_ descriptors at once (the
 // soft RLIMIT_NOFILE less those open at the start and a few spare): the
 // root's for the whole scan; a directory's from its opening until its last
-// holder lets go (see unopened); two at once while a directory opens by its
-// chain of names; a big batch's own while the budget spares one. At most
-// fd_total_ - 1 - 2 x threads stay open for subdirectories still to open
+// holder lets go (see unopened); one while a directory opens by the rest
+// of its path from the nearest directory above still open, two where that
+// path is too long for one request and is walked name by name
+// (descriptors_to_open); a big batch's own while the budget spares one. At
+// most fd_total_ - 2 - threads stay open for subdirectories still to open
 // (holds_for_subdirectories), so the others can always come and go: a
 // directory that cannot have its descriptors is parked (parked_) instead of
 // listed and goes back on the stack when some are given back, and work
-// never waits for descriptors while holding any. A failed open for want of
-// descriptors (someone else took them) shrinks the budget.
+// never waits for descriptors while holding any. Threads may outnumber the
+// descriptors: one whose directory is parked looks up the names of
+// directories already open. A failed open for want of descriptors (someone
+// else took them) shrinks the budget.
 //
 // Threads that cannot be started make no difference but time: the calling
 // thread does all the work that no helper takes.
@@ -136,10 +147,12 @@ CString entries_directory(const FileNode* directory);
 
 // Opening (file_tree_open.cpp).
 
-// Opens directory by its names below top, starting from base_fd (top's own
-// descriptor, left open). Links on the way are followed. Fails with ENOMEM,
-// never throws, when there is no memory for the chain of names.
-int open_below(int base_fd, const FileNode* top, const FileNode* directory);
+// Opens directory by its names below top, whose entries lie at top_path,
+// starting from base_fd (top's own descriptor, left open): by the rest of
+// its path at once where that is short enough, else name by name. Links on
+// the way are followed. Fails with ENOMEM, never throws, when there is no
+// memory for the chain of names.
+int open_below(int base_fd, const FileNode* top, const CString& top_path, const FileNode* directory);
 // The kernel's own file systems: they hold no files of the user, and some
 // list sizes that are no file's (/proc/kcore).
 bool is_kernel_file_system(int fd, dev_t device);
@@ -242,6 +255,13 @@ static_assert(std::is_trivially_destructible_v<Directory>, "records are dropped 
 // once does not, however long the scheduler keeps the thread from its core.
 long waits_so_far();
 
+// The start of some requests being timed; off for requests not timed.
+struct RequestTiming {
+    bool on = false;
+    std::chrono::steady_clock::time_point start{};
+    long waits = 0;  // waits_so_far() at start
+};
+
 // The Directory records' arena of the running thread.
 extern thread_local std::pmr::memory_resource* record_memory;
 
@@ -274,6 +294,10 @@ private:
     }
     void expand(Directory* start);
     void push(Work* work);
+    // With mutex_ held: work on top of the stack; true where a sleeping
+    // thread is to be woken for it.
+    bool stack(Work* work);
+    void wait_for_work(std::unique_lock<std::mutex>& lock);
     void run_top(std::unique_lock<std::mutex>& lock);
     void run_chain(Work* work);
     enum class Entry { entered, skipped, short_of_descriptors };
@@ -298,6 +322,10 @@ private:
     bool park(Directory* directory, int count);
     void unpark();
     bool may_hold_for_subdirectories();
+    // Descriptors open at once while directory opens: one through its
+    // parent's or by the rest of its path, two for a path too long to name
+    // at once, walked name by name.
+    int descriptors_to_open(const Directory* directory) const;
     void descriptors_short();
     void out_of_descriptors();
     bool may_enter(Directory* directory, int fd);
@@ -308,11 +336,15 @@ private:
     void start_helpers();
     void add_helpers(unsigned count);
     void watch_waits();
-    // What some requests to the file system took: their time since start,
-    // and whether the thread waited in them (it slept, by its count of
-    // voluntary switches since waits_before) rather than ran or was kept
-    // from its core.
-    void note_requests(std::chrono::steady_clock::time_point start, long waits_before, unsigned requests);
+    // Starts timing some requests: all of them while requests are slow,
+    // else one group in quick_timing_share (the count of waits is a system
+    // call of its own, costly beside a quick request).
+    RequestTiming time_requests() const;
+    // What some requests to the file system took, where timed: their time
+    // since the start, and whether the thread waited in them (it slept, by
+    // its count of voluntary switches) rather than ran or was kept from its
+    // core.
+    void note_requests(const RequestTiming& timing, unsigned requests);
     // Requests take long: the file system is remote, slow or cold.
     bool slow() const;
     // Names per batch: as many as one thread looks up in batch_time.
@@ -339,20 +371,24 @@ private:
     std::atomic<bool> stopping_{false};  // memory ran out: no new work
     // Descriptors: what the scan may hold at once (it shrinks when others
     // take some), what it holds, and how many of those stay open for
-    // subdirectories still to open (at most fd_total_ - 1 - 2 x threads).
+    // subdirectories still to open (at most fd_total_ - 2 - threads).
     std::atomic<int> fd_total_{0};
     std::atomic<int> fds_taken_{0};
     std::atomic<int> shared_holds_{0};
     std::atomic<int> parked_count_{0};
-    // The root's, and two for a walk down a chain of names.
+    // The root's, and two for a walk down a path name by name.
     static constexpr int fewest_descriptors = 3;
     // A moving average of the nanoseconds one request takes.
     std::atomic<std::int64_t> request_ns_{0};
 
     static constexpr std::chrono::microseconds slow_request{50};
+    static constexpr unsigned quick_timing_share = 8;
     static constexpr std::chrono::milliseconds batch_time{2};
     static constexpr unsigned smallest_batch = 8;
     static constexpr unsigned most_threads_per_core = 16;
+    // Helpers awake for work at once, and for how long.
+    static constexpr int most_spinning = 2;
+    static constexpr std::chrono::microseconds spin_time{100};
 
     static constexpr int shard_count = 64;
     Shard shards_[shard_count];  // each guarded by its own mutex
@@ -361,6 +397,10 @@ private:
     std::condition_variable changed_;  // the stack or outstanding_ changed
     std::condition_variable watcher_wakes_;
     Work* stack_ = nullptr;            // guarded by mutex_
+    unsigned stacked_ = 0;             // guarded by mutex_: pieces on stack_
+    int spinning_ = 0;                 // guarded by mutex_: helpers looking for work awake
+    // stack_ is not empty: written under mutex_, read by spinning helpers.
+    std::atomic<bool> work_stacked_{false};
     Work* parked_ = nullptr;           // guarded by mutex_: waiting for descriptors
     long outstanding_ = 0;             // guarded by mutex_: pushed work not finished
     bool quitting_ = false;            // guarded by mutex_

@@ -3,6 +3,7 @@
 // Limits are set in a child process, which reports by its exit status.
 #include "file_tree.h"
 
+#include "deep_chain.h"
 #include "random_tree.h"
 #include "scan_with.h"
 #include "slow_mount.h"
@@ -91,6 +92,37 @@ TEST(FileTreeLimits, FewDescriptorsGiveTheUnlimitedTree)
                       0);
         }
     }
+}
+
+TEST(FileTreeLimits, PathsTooLongToNameAtOnceGiveTheUnlimitedTree)
+{
+    TempDir dir;
+    const std::string level_name(250, 'd');
+    const int levels = make_deep_chain(dir, level_name, 9'000);
+    FileNode unlimited(nullptr);
+    ASSERT_EQ(scan_with(dir.path(), unlimited, eager_sharing), double(levels));
+    struct Row {
+        const char* name;
+        rlim_t descriptors;
+    };
+    const Row rows[] = {
+        {"eight-descriptors-none-kept-open-below-walked-name-by-name", 8},
+        {"sixteen-descriptors-few-kept-open-below", 16},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(in_child([&] {
+                      set_limit(RLIMIT_NOFILE, row.descriptors);
+                      FileNode limited(nullptr);
+                      EXPECT_EQ(scan_with(dir.path(), limited, eager_sharing), double(levels));
+                      EXPECT_FALSE(scan_progress.out_of_descriptors.load());
+                      expect_same_tree(&unlimited, &limited);
+                  }),
+                  0);
+    }
+    const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    remove_chain(fd, level_name);
+    close(fd);
 }
 
 TEST(FileTreeLimits, TooFewDescriptorsAreReportedNotAPartialTotal)
