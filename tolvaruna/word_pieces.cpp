@@ -472,9 +472,10 @@ bool merge_piece(const Piece& p, int worker, std::size_t& added)
            (p.tail == no_tail || add_found(&p.tail_word, 1, worker, added));
 }
 
-// Below this many words offered by a stretch, the first worker merges them
-// alone, piece by piece: in text, once most words are known, a stretch offers
-// a few, and every worker walking every piece for its groups would cost more.
+// Below this many words offered by a stretch, they are merged on one thread,
+// piece by piece, between the phases: in text, once most words are known, a
+// stretch offers a few, and every worker walking every piece for its groups,
+// and meeting once more after, would cost more.
 constexpr std::size_t parallel_merge_from = std::size_t(1) << 12;
 
 // One stretch on its way through the two phases, and the next ones: the
@@ -494,6 +495,7 @@ struct Rounds {
     std::atomic<int> next_group{0};
     std::atomic<bool> exhausted{false};
     std::size_t added[max_workers] = {};
+    bool merge_in_parallel = false;  // this stretch's merge is a phase of its own
     bool ok = true;
     bool done = false;
 };
@@ -548,20 +550,24 @@ void merge_share(Rounds& r, int worker)
     // Counted here and stored once: neighbouring counters share a cache
     // line.
     std::size_t added = 0;
-    if (r.offered < parallel_merge_from) {
-        for (std::size_t i = 0; worker == 0 && i < r.split && !r.exhausted; ++i)
-            r.exhausted = !merge_piece(r.pieces[i], worker, added);
-    } else {
-        for (int g; !r.exhausted && (g = r.next_group++) < group_count;) {
-            for (std::size_t i = 0; i < r.split; ++i) {
-                if (!merge_piece_group(r.pieces[i], g, worker, added)) {
-                    r.exhausted = true;
-                    break;
-                }
+    for (int g; !r.exhausted && (g = r.next_group++) < group_count;) {
+        for (std::size_t i = 0; i < r.split; ++i) {
+            if (!merge_piece_group(r.pieces[i], g, worker, added)) {
+                r.exhausted = true;
+                break;
             }
         }
     }
     r.added[worker] = added;
+}
+
+// The words of the pieces into the set on this thread alone, piece by
+// piece, with the first worker's arena: no worker runs meanwhile.
+void merge_alone(Rounds& r)
+{
+    std::size_t& added = r.added[0];
+    for (std::size_t i = 0; i < r.split && !r.exhausted; ++i)
+        r.exhausted = !merge_piece(r.pieces[i], 0, added);
 }
 
 // After the second phase: the words counted, and the next stretch begun.
@@ -601,20 +607,30 @@ bool offer_stretches(NextStretch next, void* context)
     const int workers = workers_for(r.in.length - r.in.lead_in);
     if (!start_round(r, workers))
         return false;
-    const auto between_phases = [&r, workers, merging = false]() mutable noexcept {
-        if (!merging)
-            after_split(r);
-        else
+    // Between the phases; a small merge is done here, and the next stretch
+    // begun at once.
+    const auto between_phases = [&r, workers]() noexcept {
+        if (r.merge_in_parallel) {
+            r.merge_in_parallel = false;
             after_merge(r, workers);
-        merging = !merging;
+            return;
+        }
+        after_split(r);
+        r.merge_in_parallel = r.offered >= parallel_merge_from;
+        if (!r.merge_in_parallel) {
+            merge_alone(r);
+            after_merge(r, workers);
+        }
     };
     std::barrier meet(workers, between_phases);
     const auto work = [&](int worker) {
         while (!r.done) {
             split_share(r, worker);
             meet.arrive_and_wait();
-            merge_share(r, worker);
-            meet.arrive_and_wait();
+            if (r.merge_in_parallel) {
+                merge_share(r, worker);
+                meet.arrive_and_wait();
+            }
         }
     };
     // The workers that could not be started are not waited for.

@@ -438,6 +438,40 @@ TEST_F(WordFile, WordsOfEarlierRoundsAreKnownAgainExactly)
     }
 }
 
+// A round that brings many new words is merged by all workers, one that
+// brings a few by one thread between the phases; a load that goes from one
+// kind of round to the other, either way, must still give the single pass.
+TEST_F(WordFile, RoundsOfManyAndOfFewNewWordsGiveTheSinglePass)
+{
+    struct Row {
+        const char* name;
+        const char* rounds;  // m: a round of new words, f: one of a few words again
+    };
+    const Row rows[] = {
+        {"many-then-few", "mmff"},
+        {"few-then-many", "ffmm"},
+        {"alternating", "mfmfm"},
+    };
+    for (int cores : {1, 4, 7}) {
+        const CoreLimit limit(cores);
+        const std::size_t round = word_file_round_size();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(cores) + " cores");
+            std::string bytes;
+            int next_new = 0;
+            for (const char* kind = row.rounds; *kind; ++kind) {
+                const std::size_t end = bytes.size() + round;
+                for (int i = 0; bytes.size() < end; ++i)
+                    bytes += (*kind == 'm' ? "new" + std::to_string(next_new++) : "few" + std::to_string(i % 50)) + ' ';
+            }
+            const std::vector<std::string> expected = reference_word_list(reference_words(bytes));
+            reset_word_set();
+            load(write_file("rounds.txt", bytes));
+            EXPECT_EQ(current_word_list(), expected);
+        }
+    }
+}
+
 // Every file rebuilds the array; files that each add a few words, all over
 // the chains, must leave it exactly as one rebuild at the end would.
 TEST_F(WordFile, ManyFilesOneAfterAnotherGiveTheSinglePass)

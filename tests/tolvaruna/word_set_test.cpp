@@ -48,6 +48,38 @@ TEST(WordHash, GivesTheExactValues)
     }
 }
 
+// Each length sums its bytes another way (in place, through the whole
+// word, or over its last 16 bytes); high bytes at the start, middle and end
+// must each count as negative, and only the last 15 bytes at all.
+TEST(WordHash, CountsTheLastFifteenBytesAtEveryLength)
+{
+    struct Row {
+        const char* name;
+        const char* word;
+        WORD hash;
+    };
+    const Row rows[] = {
+        {"length-1", "\351", 209},
+        {"length-2", "\351\377", 161},
+        {"length-3", "\351\200\377", 65091},
+        {"length-4", "\351b\200\377", 157},
+        {"length-5", "\351'\200a\377", 65039},
+        {"length-7", "\3510b\200b'\377", 2162},
+        {"length-8", "\351-bX\200_-\377", 7880},
+        {"length-9", "\351-0a\200a'c\377", 10298},
+        {"length-11", "\351c'b-\200'_cb\377", 35447},
+        {"length-15", "\351_XZb'b\200a-X9_'\377", 7679},
+        {"length-16", "\3519-9ZYXc\200b-Y'9Z\377", 15160},
+        {"length-17", "\351-bb'0cZ\20090a_b'-\377", 23943},
+        {"length-24", "\351Z-9-9bbY9_b\200Y_-_9Y0_Za\377", 49346},
+        {"length-40", "\351c-b9aXYcX009bc90'Yc\200'Y0Z_0XcbccX_Xa9-c\377", 49892},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(word_hash(row.word), row.hash);
+    }
+}
+
 TEST(CopyWord, ReturnsAnOwnCopyWithItsNul)
 {
     const char word[] = "don't";
