@@ -188,7 +188,8 @@ bool note_words(SplitScratch& s, KnownWords known, Found* pending, std::size_t c
     for (std::size_t i = 0; i < count; ++i) {
         Found& word = pending[i];
         word.bucket = std::uint64_t(word_bucket(word.word, word.length));
-        prefetch_word_slot(int(word.bucket), word.key);
+        if (s.look_in_set)
+            prefetch_word_slot(int(word.bucket), word.key);
         __builtin_prefetch(&s.seen[word.key & s.seen_mask]);
     }
     for (std::size_t i = 0; i < count; ++i) {
