@@ -28,14 +28,6 @@ constexpr std::size_t rehash_prefetch_distance = 8;
 
 }  // namespace
 
-char* lay_out_copy(char* block, const char* word, std::size_t length)
-{
-    *block++ = char(std::min(length, long_length));
-    std::memcpy(block, word, length);
-    block[length] = '\0';
-    return block;
-}
-
 bool grow_index(ChainIndex& index)
 {
     const std::size_t size = index.slots ? index.mask + 1 : 0;

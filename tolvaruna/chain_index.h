@@ -32,12 +32,39 @@ inline constexpr std::size_t copy_size(std::size_t length)
     return 1 + length + 1;
 }
 
-// Lays word[0, length) out in block, copy_size(length) bytes; returns the
-// copy, which begins one byte into the block.
-char* lay_out_copy(char* block, const char* word, std::size_t length);
-
 // The length byte that stands for 255 and more.
 inline constexpr std::size_t long_length = 255;
+
+// Lays word[0, length) out in block, copy_size(length) bytes; returns the
+// copy, which begins one byte into the block. Inline, and without a call for
+// the short words that most copies hold.
+inline char* lay_out_copy(char* block, const char* word, std::size_t length)
+{
+    *block++ = char(length < long_length ? length : long_length);
+    // Two stores that overlap in place of a copy of any length.
+    const auto copy_ends = [&](auto width) {
+        decltype(width) first;
+        decltype(width) last;
+        std::memcpy(&first, word, sizeof first);
+        std::memcpy(&last, word + length - sizeof last, sizeof last);
+        std::memcpy(block, &first, sizeof first);
+        std::memcpy(block + length - sizeof last, &last, sizeof last);
+    };
+    if (length >= 8 && length <= 16)
+        copy_ends(std::uint64_t());
+    else if (length >= 4 && length < 8)
+        copy_ends(std::uint32_t());
+    else if (length < 4) {
+        if (length > 0) {
+            block[0] = word[0];
+            block[length / 2] = word[length / 2];
+            block[length - 1] = word[length - 1];
+        }
+    } else
+        std::memcpy(block, word, length);
+    block[length] = '\0';
+    return block;
+}
 
 // Whether a copy from lay_out_copy holds word[0, length). Inline: the loader
 // asks it for most words it meets.
