@@ -188,7 +188,8 @@ bool note_words(SplitScratch& s, KnownWords known, Found* pending, std::size_t c
     for (std::size_t i = 0; i < count; ++i) {
         Found& word = pending[i];
         word.bucket = std::uint64_t(word_bucket(word.word, word.length));
-        prefetch_word_slot(int(word.bucket), word.key);
+        if (s.look_in_set)
+            prefetch_word_slot(int(word.bucket), word.key);
         __builtin_prefetch(&s.seen[word.key & s.seen_mask]);
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -440,12 +441,17 @@ std::size_t settle_tails(const Stretch& in, Piece* pieces, std::size_t split, Sc
 // Adds found[0, count) in order. False when memory ran out.
 bool add_found(const Found* found, std::size_t count, int worker, std::size_t& added)
 {
+    const auto fetch = [found](std::size_t k) {
+        prefetch_word_slot(int(found[k].bucket), found[k].key);
+        __builtin_prefetch(found[k].word);
+    };
+    // A piece offers a group a few dozen words: those that the loop below
+    // would not fetch ahead are fetched first.
+    for (std::size_t k = 0; k < std::min(count, merge_prefetch_distance); ++k)
+        fetch(k);
     for (std::size_t k = 0; k < count; ++k) {
-        if (k + merge_prefetch_distance < count) {
-            const Found& ahead = found[k + merge_prefetch_distance];
-            prefetch_word_slot(int(ahead.bucket), ahead.key);
-            __builtin_prefetch(ahead.word);
-        }
+        if (k + merge_prefetch_distance < count)
+            fetch(k + merge_prefetch_distance);
         const Found& f = found[k];
         const Added result = add_word_in_bucket(worker, int(f.bucket), f.word, f.length, f.key);
         if (result == Added::out_of_memory)

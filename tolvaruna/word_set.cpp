@@ -122,10 +122,11 @@ char* copy_word(const char* word)
 Added add_word_in_bucket(int worker, int bucket, const char* word, std::size_t length, std::uint64_t key)
 {
     ChainIndex& index = indexes[bucket];
-    if (index_find(index, word, length, key))
+    std::size_t free_slot = 0;
+    if (index_find(index, word, length, key, free_slot))
         return Added::present;
     WorkerArenas& arena = arenas[worker];
-    if (!make_room_for_one(index))
+    if (!make_room_for_one(index, key, free_slot))
         return Added::out_of_memory;
     WordEntry* entry = reinterpret_cast<WordEntry*>(arena.entries.allocate(sizeof(WordEntry)));
     if (!entry)
@@ -138,7 +139,7 @@ Added add_word_in_bucket(int worker, int bucket, const char* word, std::size_t l
     entry->word = lay_out_copy(block, word, length);
     entry->next = word_table[bucket];
     word_table[bucket] = entry;
-    index_copy(index, entry->word, key);
+    index_copy(index, free_slot, entry->word, key);
     return Added::added;
 }
 

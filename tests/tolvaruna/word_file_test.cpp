@@ -472,6 +472,41 @@ TEST_F(WordFile, RoundsOfManyAndOfFewNewWordsGiveTheSinglePass)
     }
 }
 
+// Once the set holds more words than a round reads bytes, as a list of
+// distinct words soon makes it, the rounds grow: the words must come out as
+// one pass gives them across the boundaries of rounds of every size, with
+// words of earlier rounds coming back.
+TEST_F(WordFile, RoundsOfALargeSetGiveTheSinglePass)
+{
+    std::mt19937 random(19);
+    std::uniform_int_distribution<std::size_t> suffix(0, 3);
+    std::vector<std::string> words;
+    std::string bytes;
+    while (bytes.size() < (std::size_t(18) << 20)) {
+        std::string word;
+        if (words.size() > 1000 && random() % 5 == 0) {
+            word = words[random() % words.size()];
+        } else {
+            word = std::to_string(words.size()) + std::string("qwe").substr(0, suffix(random));
+            words.push_back(word);
+        }
+        bytes += word;
+        bytes += random() % 3 ? ' ' : '\n';
+    }
+    const std::vector<std::string> expected = reference_word_list(reference_words(bytes));
+    const std::string path = write_file("large-set.txt", bytes);
+    // One core splits alone; four split in pieces.
+    for (int cores : {1, 4}) {
+        SCOPED_TRACE(std::to_string(cores) + " cores");
+        const CoreLimit limit(cores);
+        // Rounds grow during the load only if the set outgrows one.
+        ASSERT_LT(word_file_round_size() * 3 / 2, expected.size());
+        reset_word_set();
+        load(path);
+        EXPECT_EQ(current_word_list(), expected);
+    }
+}
+
 // Every file rebuilds the array; files that each add a few words, all over
 // the chains, must leave it exactly as one rebuild at the end would.
 TEST_F(WordFile, ManyFilesOneAfterAnotherGiveTheSinglePass)

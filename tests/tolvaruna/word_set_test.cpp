@@ -209,6 +209,10 @@ TEST_F(WordSet, WordIsFoundWhicheverWayItWasAdded)
         {"long-words-sharing-their-first-bytes",
          {"internationalization", "internationalisation", "internationalization-", "international"}},
         {"empty-word", {"", "e"}},
+        {"lengths-around-the-length-byte-s-limit",
+         {std::string(253, 'y') + 'a', std::string(254, 'y') + 'a', std::string(255, 'y') + 'a',
+          std::string(254, 'y') + 'b', std::string(255, 'y') + 'b', std::string(299, 'y') + 'a',
+          std::string(299, 'y') + 'b'}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
