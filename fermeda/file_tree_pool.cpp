@@ -112,7 +112,9 @@ bool Scan::stack(Work* work)
 {
     work->next_work = stack_;
     stack_ = work;
-    work_stacked_.store(true, std::memory_order_relaxed);
+    // Written only when it changes: spinning helpers read its cache line.
+    if (!stack_->next_work)
+        work_stacked_.store(true, std::memory_order_relaxed);
     // A helper awake for work takes it without the cost of a wake-up.
     return int(++stacked_) > spinning_;
 }
@@ -371,7 +373,8 @@ void Scan::run_top(std::unique_lock<std::mutex>& lock)
     Work* work = stack_;
     stack_ = work->next_work;
     --stacked_;
-    work_stacked_.store(stack_ != nullptr, std::memory_order_relaxed);
+    if (!stack_)
+        work_stacked_.store(false, std::memory_order_relaxed);
     lock.unlock();
     run_chain(work);
     lock.lock();

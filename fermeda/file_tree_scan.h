@@ -400,7 +400,7 @@ private:
     unsigned stacked_ = 0;             // guarded by mutex_: pieces on stack_
     int spinning_ = 0;                 // guarded by mutex_: helpers looking for work awake
     // stack_ is not empty: written under mutex_, read by spinning helpers.
-    std::atomic<bool> work_stacked_{false};
+    alignas(64) std::atomic<bool> work_stacked_{false};
     Work* parked_ = nullptr;           // guarded by mutex_: waiting for descriptors
     long outstanding_ = 0;             // guarded by mutex_: pushed work not finished
     bool quitting_ = false;            // guarded by mutex_
