@@ -31,6 +31,7 @@ Scan::Scan(const char* path, FileNode* root) : path_(path), root_(root)
 {
     fd_total_.store(descriptor_budget());
     threads_ = scan_sharing.threads ? scan_sharing.threads : usable_cores();
+    threads_ = std::min(threads_, most_threads());
     record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
     record_memory = record_arenas_[0].get();
     thread_ids_.push_back(gettid());
@@ -108,11 +109,22 @@ double Scan::run()
     return 0;
 }
 
+unsigned Scan::most_threads() const
+{
+    // Threads beyond what the descriptors let list at once park their
+    // directories and take them back in turn, which costs more than they
+    // add: two in three of the budget past the root's and a spare one list,
+    // the rest stay open for subdirectories to open through.
+    return unsigned(std::max(1, (fd_total_.load() - 2) * 2 / 3));
+}
+
 bool Scan::stack(Work* work)
 {
     work->next_work = stack_;
     stack_ = work;
-    work_stacked_.store(true, std::memory_order_relaxed);
+    // Written only when it changes: spinning helpers read its cache line.
+    if (!stack_->next_work)
+        work_stacked_.store(true, std::memory_order_relaxed);
     // A helper awake for work takes it without the cost of a wake-up.
     return int(++stacked_) > spinning_;
 }
@@ -271,7 +283,7 @@ void Scan::watch_waits()
     std::size_t next = 0;
     constexpr std::size_t looked_at = 8;
     constexpr auto window = 40ms;
-    const std::size_t most = most_threads_per_core * threads_;
+    const std::size_t most = std::min(most_threads_per_core * threads_, most_threads());
     std::unique_lock lock(mutex_);
     while (!watcher_wakes_.wait_for(lock, 10ms, [this] { return quitting_; })) {
         if (!stack_ || !slow() || helpers_.size() + 1 >= most)
@@ -371,7 +383,8 @@ void Scan::run_top(std::unique_lock<std::mutex>& lock)
     Work* work = stack_;
     stack_ = work->next_work;
     --stacked_;
-    work_stacked_.store(stack_ != nullptr, std::memory_order_relaxed);
+    if (!stack_)
+        work_stacked_.store(false, std::memory_order_relaxed);
     lock.unlock();
     run_chain(work);
     lock.lock();

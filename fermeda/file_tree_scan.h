@@ -72,10 +72,10 @@
 // (holds_for_subdirectories), so the others can always come and go: a
 // directory that cannot have its descriptors is parked (parked_) instead of
 // listed and goes back on the stack when some are given back, and work
-// never waits for descriptors while holding any. Threads may outnumber the
-// descriptors: one whose directory is parked looks up the names of
-// directories already open. A failed open for want of descriptors (someone
-// else took them) shrinks the budget.
+// never waits for descriptors while holding any. Threads are no more than
+// two in three of the budget past the root's and a spare one
+// (most_threads). A failed open for want of descriptors (someone else took
+// them) shrinks the budget.
 //
 // Threads that cannot be started make no difference but time: the calling
 // thread does all the work that no helper takes.
@@ -333,6 +333,8 @@ private:
     Directory* find_entered(const DirectoryKey& key);
     double settle(Directory* top);
     void helpers_work(NodeArena* arena, std::pmr::memory_resource* records);
+    // Threads the descriptor budget lets list at once.
+    unsigned most_threads() const;
     void start_helpers();
     void add_helpers(unsigned count);
     void watch_waits();
@@ -400,7 +402,7 @@ private:
     unsigned stacked_ = 0;             // guarded by mutex_: pieces on stack_
     int spinning_ = 0;                 // guarded by mutex_: helpers looking for work awake
     // stack_ is not empty: written under mutex_, read by spinning helpers.
-    std::atomic<bool> work_stacked_{false};
+    alignas(64) std::atomic<bool> work_stacked_{false};
     Work* parked_ = nullptr;           // guarded by mutex_: waiting for descriptors
     long outstanding_ = 0;             // guarded by mutex_: pushed work not finished
     bool quitting_ = false;            // guarded by mutex_
