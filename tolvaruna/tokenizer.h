@@ -36,22 +36,25 @@ inline bool is_word_char(char c)
 
 #ifdef __SSE2__
 // Bit i set when bytes[i] is a word character, for 16 bytes, by comparisons
-// over the whole vector: letters are the bytes that, with bit 5 set, lie in
-// a..z; * + - / and the digits lie in 0x2A..0x39 but for , and .; then ' =
-// ^ and _.
+// over the whole vector: each range is moved to begin at -128, where one
+// signed comparison bounds it. Letters are the bytes that, with bit 5 set,
+// lie in a..z; * + - / and the digits lie in 0x2A..0x39 but for , and .
+// (the two that bit 1 turns into .); then ' = and ^ _ (the two that bit 0
+// turns into _).
 inline std::uint64_t classify16(const unsigned char* bytes)
 {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const auto within = [](__m128i offset, int last) {
-        return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(char(last))), offset);
+    const auto in_range = [](__m128i byte, int first, int count) {
+        const __m128i moved = _mm_add_epi8(byte, _mm_set1_epi8(char(0x80 - first)));
+        return _mm_cmplt_epi8(moved, _mm_set1_epi8(char(0x80 + count)));
     };
-    const auto is = [&c](int byte) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(char(byte))); };
-    const __m128i letter = within(_mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+    const auto is = [](__m128i byte, int value) { return _mm_cmpeq_epi8(byte, _mm_set1_epi8(char(value))); };
+    const __m128i letter = in_range(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 26);
     const __m128i signs_and_digits =
-        _mm_andnot_si128(_mm_or_si128(is(','), is('.')), within(_mm_sub_epi8(c, _mm_set1_epi8(0x2A)), 0x39 - 0x2A));
-    const __m128i caret_or_underscore = _mm_cmpeq_epi8(_mm_and_si128(c, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8('^'));
+        _mm_andnot_si128(is(_mm_or_si128(c, _mm_set1_epi8(2)), '.'), in_range(c, 0x2A, 0x39 - 0x2A + 1));
+    const __m128i caret_or_underscore = is(_mm_or_si128(c, _mm_set1_epi8(1)), '_');
     const __m128i word = _mm_or_si128(_mm_or_si128(letter, signs_and_digits),
-                                      _mm_or_si128(caret_or_underscore, _mm_or_si128(is('\''), is('='))));
+                                      _mm_or_si128(caret_or_underscore, _mm_or_si128(is(c, '\''), is(c, '='))));
     return std::uint32_t(_mm_movemask_epi8(word));
 }
 #else
