@@ -93,6 +93,7 @@ inline std::size_t free_slot_from_home(const std::uint64_t* slots, std::size_t m
     return i;
 }
 
+// The copy that a slot holds.
 inline const char* word_in_slot(std::uint64_t slot)
 {
     return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(slot & address_bits));

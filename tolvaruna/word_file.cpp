@@ -18,8 +18,9 @@ namespace {
 // loaded no faster and cost 5 MB more, a tenth of the memory that 100 MB of
 // text holds in its words.
 constexpr std::size_t read_per_worker = std::size_t(256) << 10;
-// How many times that a large set's rounds may read: measured on 12 million
-// distinct numbers, 4 times loaded 7% faster, 16 times no faster than 4.
+// A large set's rounds read up to this many times as much. Measured on 12
+// million distinct numbers: 4 times loaded 7% faster, 16 times no faster
+// than 4 and took 22 MB more.
 constexpr std::size_t larger_rounds = 4;
 
 // The first pass of the run empties the chains (they start empty anyway).
@@ -111,8 +112,9 @@ bool next_round(void* context, const Offered* last, Stretch& next)
     WordSource& source = load.source;
     // A set of millions of words, as a list of distinct words makes, is
     // loaded in larger rounds: the workers meet less often and merge more
-    // words into each chain group at a time. A round's memory stays below
-    // what the array of those words will take.
+    // words into each chain group at a time. A round reads no more bytes
+    // than the set holds words, so that its memory stays a small part of the
+    // set's.
     const std::size_t round =
         std::clamp(std::size_t(word_count), load.round, load.round * larger_rounds);
     const std::size_t want =

@@ -185,10 +185,13 @@ bool note_words(SplitScratch& s, KnownWords known, Found* pending, std::size_t c
 {
     if (!make_room_in_seen(s, count))
         return false;
+    // Where most look-ups are left out, the word of the batch that is
+    // looked up all the same, if any.
+    const std::size_t sampled = sampled_lookup - 1 - s.unsampled;
     for (std::size_t i = 0; i < count; ++i) {
         Found& word = pending[i];
         word.bucket = std::uint64_t(word_bucket(word.word, word.length));
-        if (s.look_in_set)
+        if (s.look_in_set || i == sampled)
             prefetch_word_slot(int(word.bucket), word.key);
         __builtin_prefetch(&s.seen[word.key & s.seen_mask]);
     }
