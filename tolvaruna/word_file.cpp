@@ -159,7 +159,10 @@ bool the_bytes(void* context, const Offered* last, Stretch& next)
 
 std::size_t word_file_round_size()
 {
-    return read_per_worker * std::size_t(available_cores());
+    // Never less than is split on all cores: the first round decides how
+    // many workers the whole load has, and two or three cores' worth alone
+    // would leave a large file to one thread.
+    return std::max(read_per_worker * std::size_t(available_cores()), parallel_split_from);
 }
 
 LONG file_length(std::FILE* file)

@@ -363,9 +363,6 @@ void fill_piece(const Stretch& in, Piece& p)
     }
 }
 
-// Below this many bytes one thread splits and merges alone: starting the
-// others would cost more than they save.
-constexpr std::size_t parallel_split_from = std::size_t(1) << 20;
 // Pieces per worker, so that an unlucky piece does not hold up the rest, but
 // none so small that its per-piece work shows.
 constexpr std::size_t pieces_per_worker = 4;

@@ -45,6 +45,10 @@ struct Offered {
 // runs, so it may move and refill the buffer.
 using NextStretch = bool (*)(void* context, const Offered* last, Stretch& next);
 
+// Below this many bytes one thread splits and merges a stretch alone:
+// starting the others would cost more than they save.
+inline constexpr std::size_t parallel_split_from = std::size_t(1) << 20;
+
 // How many pieces length bytes of a stretch (after its lead-in) are split
 // in, on the cores this process may use; piece i begins at length / count *
 // i. Exposed so that tests can place words across the cuts.

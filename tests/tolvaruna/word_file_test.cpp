@@ -2,6 +2,7 @@
 #include "word_list_helpers.h"
 #include "word_pieces.h"
 #include "word_set.h"
+#include "workers.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,19 @@ TEST_F(WordFile, PiecesSplitOnAllCoresGiveTheSinglePass)
     const CoreLimit two(2);
     if (word_piece_count(length) > 1) {
         EXPECT_GT(piece_counts.size(), 1u);
+    }
+}
+
+// The first round of a load decides how many workers the whole load has:
+// on every machine of more than one core it must be split on all of them.
+TEST_F(WordFile, ALoadOnSeveralCoresSplitsItsRoundsInPieces)
+{
+    for (int cores : {2, 3, 4}) {
+        SCOPED_TRACE(std::to_string(cores) + " cores");
+        const CoreLimit limit(cores);
+        if (available_cores() < cores)
+            continue;
+        EXPECT_GT(word_piece_count(word_file_round_size()), 1u);
     }
 }
 
