@@ -4,8 +4,8 @@
 # the toolkit's abort (134). A display that is named but does not answer
 # counts as none, and so does one that accepts a connection and never
 # answers, after the probe's time limit.
-# On a terminal, a display that does not answer leaves the terminal to the
-# terminal renderer: fermeda_terminal_e2e.sh runs that case in a tmux pane.
+# On a terminal, displays that accept and never answer leave it to the
+# terminal renderer once the probes' limits have passed (in a tmux pane).
 # Usage: no_display.sh NAME BINARY
 set -uo pipefail
 name=$1
@@ -35,7 +35,8 @@ os.rename(os.path.join(scratch, "mute-x.part"), os.path.join(scratch, "mute-x"))
 time.sleep(600)
 MUTE
 mute_pid=$!
-trap 'kill $mute_pid 2>/dev/null; rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/tmux_driver.sh"
+trap 'tmux_stop; kill $mute_pid 2>/dev/null; rm -rf "$scratch"' EXIT
 for _ in $(seq 100); do
     [ -e "$scratch/mute-x" ] && break
     sleep 0.1
@@ -86,5 +87,12 @@ if [ "$status" != 1 ] || [ "$stderr" != "$name: --terminal needs standard input 
     echo "FAIL (terminal-asked-without-terminal): status $status, stderr \"$stderr\", stdout \"$stdout\"" >&2
     failed=1
 fi
+
+# A terminal where both displays are mute: the program comes up in it.
+tmux_start 100 40 "$scratch" env XDG_RUNTIME_DIR="$scratch" WAYLAND_DISPLAY=wayland-mute DISPLAY="$mute_x" "$binary"
+wait_for "${name^}"
+keys Escape
+expect_clean_exit
+tmux_stop
 
 exit $failed
