@@ -23,6 +23,8 @@ build=${BUILD_DIR:-$top/build}
 runs=${RUNS:-5}
 cores=${CORES:-0-$(($(nproc) - 1))}
 
+# A peer that is missing would time as a failure in no time.
+"$top/scripts/install-deps" packages.txt test-packages.txt bench-packages.txt
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" --target scan_bench plain_pool slowfs > /dev/null
 bench=$build/bench/fermeda/scan_bench
