@@ -271,4 +271,42 @@ TEST_F(WordSet, MatchesThePlainChainsOnALargeRandomInput)
     EXPECT_EQ(current_word_list(), expected);
 }
 
+// Words of one chain, so many that its index outgrows the slots it can place
+// by their tags alone and must read its words to grow: each pair of a digit
+// and the letter after it weighs the same in the hash whatever the digit.
+std::vector<std::string> words_of_one_chain(int pairs)
+{
+    std::vector<std::string> words{""};
+    for (int p = 0; p < pairs; ++p) {
+        std::vector<std::string> longer;
+        for (const std::string& word : words)
+            for (char digit = '0'; digit <= '9'; ++digit)
+                longer.push_back(word + digit + char(179 - 2 * digit));
+        words.swap(longer);
+    }
+    return words;
+}
+
+TEST_F(WordSet, OneChainOutgrowingItsTagsKeepsEveryWordOnce)
+{
+    const std::vector<std::string> words = words_of_one_chain(5);
+    std::vector<std::string> twice = words;
+    twice.insert(twice.end(), words.begin(), words.end());
+    const std::vector<std::string> expected = reference_word_list(words);
+    for (bool split_first : {false, true}) {
+        SCOPED_TRACE(split_first ? "split-then-added" : "added-then-split");
+        reset_word_set();
+        if (split_first)
+            split_in_one_go(twice);
+        for (const std::string& word : words)
+            EXPECT_TRUE(add_word(word.c_str()));
+        if (!split_first)
+            split_in_one_go(twice);
+        build_word_list();
+        EXPECT_EQ(chain_of(words.front().c_str()).size(), words.size());
+        EXPECT_EQ(word_count, int(words.size()));
+        EXPECT_EQ(current_word_list(), expected);
+    }
+}
+
 }  // namespace
