@@ -4,13 +4,14 @@
 // fixed delay; the most requests it had in flight at once and the number of
 // requests go to a report file when it is unmounted. Two modes make it
 // misbehave: --fail-dir=NAME lists a directory named NAME with its first
-// --fail-after entries and then fails with EIO, and --block=NAME never
+// --fail-after entries and then fails with --fail-errno (a name such as
+// ESTALE or a number; EIO unless given), and --block=NAME never
 // answers a request below a directory named NAME (until the requester is
 // interrupted, as a killed process is, or the file system is unmounted).
 // The kernel caches nothing of it, so every run pays every request.
 //
 //   slowfs SOURCE MOUNTPOINT [--delay-us=N] [--report=FILE] [--fail-dir=NAME
-//          --fail-after=N] [--block=NAME] [FUSE options, e.g. -f]
+//          --fail-after=N [--fail-errno=E]] [--block=NAME] [FUSE options, e.g. -f]
 #define FUSE_USE_VERSION 312
 
 #include <fuse3/fuse.h>
@@ -39,10 +40,12 @@ struct Options {
     char* report = nullptr;
     char* fail_dir = nullptr;
     unsigned fail_after = 0;
+    char* fail_errno_text = nullptr;
     char* block = nullptr;
 };
 
 Options options;
+int fail_errno = EIO;
 int source_fd = -1;
 std::atomic<int> in_flight{0};
 std::atomic<int> most_in_flight{0};
@@ -53,6 +56,7 @@ const fuse_opt option_spec[] = {
     {"--report=%s", offsetof(Options, report), 0},
     {"--fail-dir=%s", offsetof(Options, fail_dir), 0},
     {"--fail-after=%u", offsetof(Options, fail_after), 0},
+    {"--fail-errno=%s", offsetof(Options, fail_errno_text), 0},
     {"--block=%s", offsetof(Options, block), 0},
     FUSE_OPT_END,
 };
@@ -83,6 +87,19 @@ bool has_component(const char* path, const char* name)
     wanted += name;
     wanted += '/';
     return wrapped.find(wanted) != std::string::npos;
+}
+
+// An errno by its name (ETIMEDOUT) or number; 0 for neither.
+int errno_named(const char* text)
+{
+    char* end;
+    const long number = std::strtol(text, &end, 10);
+    if (*text && !*end)
+        return number > 0 && number < 4096 ? int(number) : 0;
+    for (int code = 1; code < 4096; ++code)
+        if (const char* name = strerrorname_np(code); name && std::strcmp(name, text) == 0)
+            return code;
+    return 0;
 }
 
 std::string_view base_name(const char* path)
@@ -168,7 +185,7 @@ int slow_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t off
         return -EINTR;
     const bool failing = options.fail_dir && base_name(path) == options.fail_dir;
     if (failing && offset >= off_t(options.fail_after))
-        return -EIO;
+        return -fail_errno;
     DIR* listing = reinterpret_cast<DIR*>(file->fh);
     rewinddir(listing);
     off_t position = 0;
@@ -247,7 +264,11 @@ int main(int argc, char* argv[])
     fuse_args args = FUSE_ARGS_INIT(argc, argv);
     if (fuse_opt_parse(&args, &options, option_spec, take_source) != 0 || !options.source) {
         std::fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [--delay-us=N] [--report=FILE] [--fail-dir=NAME "
-                             "--fail-after=N] [--block=NAME] [FUSE options]\n", argv[0]);
+                             "--fail-after=N [--fail-errno=E]] [--block=NAME] [FUSE options]\n", argv[0]);
+        return 2;
+    }
+    if (options.fail_errno_text && !(fail_errno = errno_named(options.fail_errno_text))) {
+        std::fprintf(stderr, "%s: no errno %s\n", argv[0], options.fail_errno_text);
         return 2;
     }
     source_fd = open(options.source, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
