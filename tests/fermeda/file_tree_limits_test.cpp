@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <filesystem>
 #include <functional>
@@ -180,6 +182,8 @@ std::vector<std::string> listing_order(const std::string& dir)
     return names;
 }
 
+// The errors a remote file system gives a listing that breaks off; FUSE
+// hands each to getdents64 unchanged (as strace shows).
 TEST(FileTreeLimits, ListingThatFailsHalfwayKeepsWhatWasRead)
 {
     TempDir dir;
@@ -190,9 +194,6 @@ TEST(FileTreeLimits, ListingThatFailsHalfwayKeepsWhatWasRead)
         write_file(source + "/half/f" + std::to_string(i), std::string(std::size_t(1) << i, 'h'));
     write_file(source + "/whole/below/g", "1234567");
     write_file(source + "/top", "12");
-    SlowMount mount(source, {"--fail-dir=half", "--fail-after=5"});
-    if (!mount.mounted())
-        GTEST_SKIP() << "no FUSE mount here (needs /dev/fuse and root)";
 
     double half_bytes = 0;
     std::set<std::string> first_five;
@@ -202,17 +203,43 @@ TEST(FileTreeLimits, ListingThatFailsHalfwayKeepsWhatWasRead)
         first_five.insert(name);
         half_bytes += double(fs::file_size(source + "/half/" + name));
     }
-    for (const ScanSharing sharing : {ScanSharing{1, 2000, 512}, eager_sharing}) {
-        SCOPED_TRACE(sharing.threads == 1 ? "one-thread" : "shared");
-        FileNode root(nullptr);
-        const double total = scan_with(mount.path(), root, sharing);
-        EXPECT_EQ(total, half_bytes + 7 + 2);
-        std::set<std::string> listed;
-        for (const FileNode* node = root.child; node; node = node->next)
-            if (std::string(node->name) == "half")
-                for (const FileNode* entry = node->child; entry; entry = entry->next)
-                    listed.insert(entry->name);
-        EXPECT_EQ(listed, first_five);
+    struct Row {
+        const char* name;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"input-output-error", "EIO"},
+        {"stale-handle-of-a-network-file-system", "ESTALE"},
+        {"server-timed-out", "ETIMEDOUT"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SlowMount mount(source, {"--fail-dir=half", "--fail-after=5", std::string("--fail-errno=") + row.error});
+        if (!mount.mounted())
+            GTEST_SKIP() << "no FUSE mount here (needs /dev/fuse and root)";
+        // The fixture fails as it is told to, not with some other error.
+        DIR* listing = opendir((mount.path() + "/half").c_str());
+        ASSERT_NE(listing, nullptr);
+        std::size_t read = 0;
+        errno = 0;
+        while (readdir(listing))
+            ++read;
+        EXPECT_STREQ(strerrorname_np(errno), row.error);
+        closedir(listing);
+        EXPECT_EQ(read, 5u);
+
+        for (const ScanSharing sharing : {ScanSharing{1, 2000, 512}, eager_sharing}) {
+            SCOPED_TRACE(sharing.threads == 1 ? "one-thread" : "shared");
+            FileNode root(nullptr);
+            const double total = scan_with(mount.path(), root, sharing);
+            EXPECT_EQ(total, half_bytes + 7 + 2);
+            std::set<std::string> listed;
+            for (const FileNode* node = root.child; node; node = node->next)
+                if (std::string(node->name) == "half")
+                    for (const FileNode* entry = node->child; entry; entry = entry->next)
+                        listed.insert(entry->name);
+            EXPECT_EQ(listed, first_five);
+        }
     }
 }
 
