@@ -21,12 +21,6 @@ cd "$work/fixture"
 unset QT_QPA_PLATFORM
 export ASAN_OPTIONS=$preload_asan_options
 
-# Height in pixels of a window.
-window_height() {
-    local WIDTH HEIGHT X Y SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "$HEIGHT"
-}
 main_height_floor=300  # the main dialog is 200 dialog units high
 
 # Starts fermeda with each listing of the fixture slowed by $1 ms (0: not
@@ -66,12 +60,7 @@ echo "slowed scan: progress window ($height pixels high), Escape ended it with s
 
 # The same with a window manager, whose close box (Alt+F4 in openbox)
 # closes the progress window: the program ends as by Escape.
-openbox > /dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_window_manager
 start=$(date +%s)
 start_fermeda 3000
 [ "$height" -lt "$main_height_floor" ] || fail "the slowed scan's first window is $height pixels high"

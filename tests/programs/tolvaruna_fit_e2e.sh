@@ -11,13 +11,8 @@ binary=$1
 cd "$(mktemp -d)"
 unset QT_QPA_PLATFORM
 
-openbox > /dev/null 2>&1 &
-wm=$!
+start_window_manager
 trap 'kill "$wm" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
 
 "$binary" &
 pid=$!

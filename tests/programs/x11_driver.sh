@@ -30,6 +30,24 @@ find_window() {
     echo "$id"
 }
 
+# Starts openbox, which frames windows and closes them by their close box
+# (Alt+F4), and waits until it manages the screen; sets wm to its pid.
+start_window_manager() {
+    openbox > /dev/null 2>&1 &
+    wm=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+}
+
+# Height in pixels of a window.
+window_height() {
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$HEIGHT"
+}
+
 # Gives the window the keyboard focus (there is no window manager to do it).
 focus_window() {
     xdotool windowfocus --sync "$1"
