@@ -62,3 +62,22 @@ grep -qE '^\[[0-9. ]+\] xdg_toplevel@[0-9]+\.close\(\)' "$runtime/client.log" ||
     fail "the program never got the request to close"
 [ "$status" = 0 ] || fail "the program ended with status $status after the request to close"
 echo "a Wayland window \"$title\" ($app_id) came up on weston, and closing it ended the program with status 0"
+
+# Without Qt's Wayland plugin (hidden in a mount namespace of its own, as
+# root), the program must say so in its one line, not that no display
+# answers.
+[ "$(id -u)" = 0 ] || exit 0
+plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS)
+[ -d "$plugins/platforms" ] || fail "Qt's platform plugins not found (qtpaths6 said \"$plugins\")"
+mkdir "$runtime/platforms"
+for plugin in "$plugins"/platforms/*; do
+    case $(basename "$plugin") in libqwayland*) ;; *) cp "$plugin" "$runtime/platforms/" ;; esac
+done
+name=$(basename "$binary")
+expected="$name: the Wayland compositor answers, but Qt's Wayland plugin is missing (Debian package qt6-wayland); no X server answers, and standard input and output are not a terminal"
+stderr=$(cd "$runtime/empty" && WAYLAND_DISPLAY=compositor timeout 30 unshare --mount --propagation private \
+    sh -c 'mount --bind "$0" "$1" && exec "$2"' "$runtime/platforms" "$plugins/platforms" "$binary" </dev/null 2>&1 >/dev/null)
+status=$?
+[ "$status" = 1 ] && [ "$stderr" = "$expected" ] ||
+    fail "without the Wayland plugin: status $status, stderr \"$stderr\""
+echo "without Qt's Wayland plugin it said so: $stderr"
