@@ -42,6 +42,14 @@ inline constexpr std::uint64_t multiplier = 0xe7037ed1a0b428dbull;
 
 }  // namespace word_key_parts
 
+// short_word_bytes of the word of 1 to 7 bytes that ends at end, read with
+// the bytes before it, end[-8, 0) being readable: one load and a shift in
+// place of short_word_bytes' branches on the length.
+inline std::uint64_t short_word_bytes_before(const char* end, std::size_t length)
+{
+    return word_key_parts::load64(end - 8) >> (8 * (8 - length));
+}
+
 // The bytes of word[0, length), length below 8, as a number, the first byte
 // lowest, zeros above them. Reads only word[0, length).
 inline std::uint64_t short_word_bytes(const char* word, std::size_t length)

@@ -1,4 +1,5 @@
 #include "word_file.h"
+#include "word_hashes.h"
 #include "word_list_helpers.h"
 #include "word_set.h"
 
@@ -77,6 +78,29 @@ TEST(WordHash, CountsTheLastFifteenBytesAtEveryLength)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(word_hash(row.word), row.hash);
+    }
+}
+
+// The loader reads a short word together with the bytes before it; that
+// must give the bytes that reading the word alone gives, whatever lies before.
+TEST(WordKey, ShortWordReadWithTheBytesBeforeItGivesItsBytes)
+{
+    struct Row {
+        const char* name;
+        char before;
+    };
+    const Row rows[] = {
+        {"nul-before", '\0'}, {"blank-before", ' '}, {"letter-before", 'q'}, {"high-byte-before", '\xFF'},
+    };
+    const std::string word = "\x80zA9'-\xE9";
+    for (const Row& row : rows) {
+        for (std::size_t length = 1; length <= 7; ++length) {
+            SCOPED_TRACE(std::string(row.name) + ", length " + std::to_string(length));
+            const std::string bytes = std::string(8, row.before) + word.substr(0, length);
+            const char* end = bytes.data() + bytes.size();
+            EXPECT_EQ(short_word_bytes_before(end, length), short_word_bytes(end - length, length));
+            EXPECT_EQ(short_word_key(short_word_bytes_before(end, length), length), word_key(end - length, length));
+        }
     }
 }
 
