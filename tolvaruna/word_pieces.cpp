@@ -166,7 +166,7 @@ bool known_long_word(KnownWords known, const char* word, std::size_t length, std
     const std::uint64_t place = known_place(known, key);
     if (!place || (place & ~address_bits) != (key & tag_bits))
         return false;
-    return copy_holds(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(place & address_bits)), word, length);
+    return copy_holds(word_in_slot(place), word, length);
 }
 
 void note_known(KnownWords known, const Found& word, const char* copy)
@@ -307,7 +307,7 @@ bool check_known(SplitScratch& s, KnownWords known, const Met* met, std::size_t 
         }
         maybe[i] = place && (place & ~address_bits) == (m.key & tag_bits);
         if (maybe[i])
-            __builtin_prefetch(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(place & address_bits)) - 1);
+            __builtin_prefetch(word_in_slot(place) - 1);
     }
     for (std::size_t i = 0; i < count; ++i) {
         const Met& m = met[i];
