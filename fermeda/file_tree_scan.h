@@ -20,10 +20,11 @@
 // only for work that no helper awake will take (stacked_ > spinning_),
 // since waking one costs the pushing thread more than a look-up. Both
 // counts change under mutex_, and a helper that stops spinning looks at the
-// stack under it before it sleeps, so no work waits for a wake-up. A step hands back at most one piece of
-// work for its own thread to go on with (list and finish_part return it;
-// run_chain runs the chain), so that a thread walks down one line of the
-// tree without the stack; everything else it finds it pushes.
+// stack under it before it sleeps, so no work waits for a wake-up. A step
+// hands back at most one piece of work for its own thread to go on with
+// (list and finish_part return it; run_chain runs the chain), so that a
+// thread walks down one line of the tree without the stack; everything else
+// it finds it pushes.
 //
 // Locks. Scan::mutex_ guards the stack (stack_, Work::next_work, stacked_),
 // the count outstanding_, quitting_, helpers_started_, spinning_, the
