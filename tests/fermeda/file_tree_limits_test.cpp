@@ -55,6 +55,22 @@ void set_limit(int resource, rlim_t value)
     ASSERT_EQ(setrlimit(resource, &limit), 0);
 }
 
+// Scans dir in a child under a limit of descriptors and expects the tree and
+// total that the unlimited scan gave, and no report of too few descriptors.
+void expect_unlimited_tree(const std::string& dir, const FileNode& unlimited, double unlimited_total,
+                           rlim_t descriptors)
+{
+    EXPECT_EQ(in_child([&] {
+                  set_limit(RLIMIT_NOFILE, descriptors);
+                  FileNode limited(nullptr);
+                  const double total = scan_with(dir, limited, eager_sharing);
+                  EXPECT_FALSE(scan_progress.out_of_descriptors.load());
+                  EXPECT_EQ(total, unlimited_total);
+                  expect_same_tree(&unlimited, &limited);
+              }),
+              0);
+}
+
 TEST(FileTreeLimits, FewDescriptorsGiveTheUnlimitedTree)
 {
     TempDir outside;
@@ -83,15 +99,7 @@ TEST(FileTreeLimits, FewDescriptorsGiveTheUnlimitedTree)
         const double unlimited_total = scan_with(dir.path(), unlimited, eager_sharing);
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.name) + ", seed " + std::to_string(seed));
-            EXPECT_EQ(in_child([&] {
-                          set_limit(RLIMIT_NOFILE, row.descriptors);
-                          FileNode limited(nullptr);
-                          const double total = scan_with(dir.path(), limited, eager_sharing);
-                          EXPECT_FALSE(scan_progress.out_of_descriptors.load());
-                          EXPECT_EQ(total, unlimited_total);
-                          expect_same_tree(&unlimited, &limited);
-                      }),
-                      0);
+            expect_unlimited_tree(dir.path(), unlimited, unlimited_total, row.descriptors);
         }
     }
 }
@@ -113,14 +121,7 @@ TEST(FileTreeLimits, PathsTooLongToNameAtOnceGiveTheUnlimitedTree)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(in_child([&] {
-                      set_limit(RLIMIT_NOFILE, row.descriptors);
-                      FileNode limited(nullptr);
-                      EXPECT_EQ(scan_with(dir.path(), limited, eager_sharing), double(levels));
-                      EXPECT_FALSE(scan_progress.out_of_descriptors.load());
-                      expect_same_tree(&unlimited, &limited);
-                  }),
-                  0);
+        expect_unlimited_tree(dir.path(), unlimited, double(levels), row.descriptors);
     }
     const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
     remove_chain(fd, level_name);
