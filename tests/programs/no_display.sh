@@ -93,6 +93,5 @@ tmux_start 100 40 "$scratch" env XDG_RUNTIME_DIR="$scratch" WAYLAND_DISPLAY=wayl
 wait_for "${name^}"
 keys Escape
 expect_clean_exit
-tmux_stop
 
 exit $failed
