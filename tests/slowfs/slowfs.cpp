@@ -291,7 +291,9 @@ int main(int argc, char* argv[])
 
     // Mounted by hand: fuse_main of libfuse 3.14.0 drops max_threads, and
     // enough threads that the file system itself never limits the requests
-    // in flight are the point (their number is what the report tells).
+    // in flight are the point (their number is what the report tells). Idle
+    // ones stay: beyond the idle limit each burst of requests starts and
+    // ends threads, whose system time then outweighs the delay.
     fuse_cmdline_opts cmdline{};
     if (fuse_parse_cmdline(&args, &cmdline) != 0 || !cmdline.mountpoint)
         return 2;
@@ -301,7 +303,7 @@ int main(int argc, char* argv[])
         if (fuse_daemonize(cmdline.foreground) == 0 && fuse_set_signal_handlers(fuse_get_session(fs)) == 0) {
             fuse_loop_config* loop = fuse_loop_cfg_create();
             fuse_loop_cfg_set_max_threads(loop, 1024);
-            fuse_loop_cfg_set_idle_threads(loop, 64);
+            fuse_loop_cfg_set_idle_threads(loop, 1024);
             status = fuse_loop_mt(fs, loop) == 0 ? 0 : 1;
             fuse_loop_cfg_destroy(loop);
             fuse_remove_signal_handlers(fuse_get_session(fs));
