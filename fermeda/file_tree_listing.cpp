@@ -108,7 +108,7 @@ Work* Scan::list(Directory* directory)
             more = FindNextFileA(listing, &find_data);
             if (!more && errno == ENOMEM)
                 out_of_memory();
-            if (more && ++count >= limit) {
+            if (more && ++count >= limit && worth_sharing()) {
                 directory->unfinished.fetch_add(1, std::memory_order_relaxed);
                 push(batch);
                 batch = nullptr;

@@ -125,6 +125,7 @@ bool Scan::stack(Work* work)
     // Written only when it changes: spinning helpers read its cache line.
     if (!stack_->next_work)
         work_stacked_.store(true, std::memory_order_relaxed);
+    hungry_.fetch_sub(1, std::memory_order_relaxed);
     // A helper awake for work takes it without the cost of a wake-up.
     return int(++stacked_) > spinning_;
 }
@@ -221,6 +222,11 @@ void Scan::note_requests(const RequestTiming& timing, unsigned requests)
 bool Scan::slow() const
 {
     return request_ns_.load(std::memory_order_relaxed) > slow_request.count();
+}
+
+bool Scan::worth_sharing() const
+{
+    return !slow() || hungry_.load(std::memory_order_relaxed) > 0;
 }
 
 unsigned Scan::batch_limit() const
@@ -351,6 +357,7 @@ void Scan::helpers_work(NodeArena* arena, std::pmr::memory_resource* records)
 // a few helpers stay awake a while for the next piece of work first.
 void Scan::wait_for_work(std::unique_lock<std::mutex>& lock)
 {
+    hungry_.fetch_add(1, std::memory_order_relaxed);
     if (!stack_ && !quitting_ && spinning_ < most_spinning) {
         ++spinning_;
         lock.unlock();
@@ -361,6 +368,7 @@ void Scan::wait_for_work(std::unique_lock<std::mutex>& lock)
         --spinning_;
     }
     changed_.wait(lock, [this] { return stack_ || quitting_; });
+    hungry_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 // The calling thread works along until nothing of the expansion is left.
@@ -369,10 +377,13 @@ void Scan::expand(Directory* start)
     push(start);
     std::unique_lock lock(mutex_);
     while (outstanding_ > 0) {
-        if (stack_)
+        if (stack_) {
             run_top(lock);
-        else
+        } else {
+            hungry_.fetch_add(1, std::memory_order_relaxed);
             changed_.wait(lock);
+            hungry_.fetch_sub(1, std::memory_order_relaxed);
+        }
     }
 }
 
@@ -383,6 +394,7 @@ void Scan::run_top(std::unique_lock<std::mutex>& lock)
     Work* work = stack_;
     stack_ = work->next_work;
     --stacked_;
+    hungry_.fetch_add(1, std::memory_order_relaxed);
     if (!stack_)
         work_stacked_.store(false, std::memory_order_relaxed);
     lock.unlock();

@@ -60,7 +60,11 @@
 // the threads it samples spend their time waiting rather than running or
 // queued for a core. Otherwise helpers start after
 // scan_sharing.parallel_from entries or with the first full batch, and the
-// pool keeps its first size.
+// pool keeps its first size. While requests take long, a listing cuts a
+// batch only for a thread that waits with nothing on the stack for it
+// (hungry_): many file systems (FUSE as libfuse 3.14 sets it up) answer one
+// look-up at a time per directory, and threads sharing one directory's
+// names there only queue behind each other while other directories wait.
 //
 // Descriptors. The scan holds at most fd_total_ descriptors at once (the
 // soft RLIMIT_NOFILE less those open at the start and a few spare): the
@@ -350,6 +354,9 @@ private:
     void note_requests(const RequestTiming& timing, unsigned requests);
     // Requests take long: the file system is remote, slow or cold.
     bool slow() const;
+    // A batch cut now would not wait on the stack: requests are quick, or
+    // a thread waits for work that nothing stacked will give it.
+    bool worth_sharing() const;
     // Names per batch: as many as one thread looks up in batch_time.
     unsigned batch_limit() const;
     void out_of_memory();
@@ -402,6 +409,9 @@ private:
     Work* stack_ = nullptr;            // guarded by mutex_
     unsigned stacked_ = 0;             // guarded by mutex_: pieces on stack_
     int spinning_ = 0;                 // guarded by mutex_: helpers looking for work awake
+    // Threads waiting for work less the pieces on the stack: changed under
+    // mutex_, read without it by a listing deciding whether to share names.
+    std::atomic<int> hungry_{0};
     // stack_ is not empty: written under mutex_, read by spinning helpers.
     alignas(64) std::atomic<bool> work_stacked_{false};
     Work* parked_ = nullptr;           // guarded by mutex_: waiting for descriptors
