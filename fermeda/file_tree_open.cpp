@@ -211,6 +211,8 @@ int Scan::descriptors_to_open(const Directory* directory) const
 
 bool Scan::may_hold_for_subdirectories()
 {
+    if (none_held_for_subdirectories_)
+        return false;
     int held = shared_holds_.load();
     do {
         // Room is always left for the root's, one for each thread and one

@@ -23,6 +23,17 @@ unsigned usable_cores()
     return unsigned(CPU_COUNT(&cores));
 }
 
+// Threads that list at once within a budget of descriptors, past the root's
+// and a spare one: one each where no directory stays open for its
+// subdirectories; else two in three, the rest staying open for
+// subdirectories to open through. More threads would park their
+// directories and take them back in turn, which costs more than they add.
+int listing_threads(int budget, bool none_held)
+{
+    const int listing = budget - 2;
+    return std::max(1, none_held ? listing : listing * 2 / 3);
+}
+
 }  // namespace
 
 thread_local std::pmr::memory_resource* record_memory = nullptr;
@@ -31,6 +42,9 @@ Scan::Scan(const char* path, FileNode* root) : path_(path), root_(root)
 {
     fd_total_.store(descriptor_budget());
     threads_ = scan_sharing.threads ? scan_sharing.threads : usable_cores();
+    // Where the descriptors held open for subdirectories would leave fewer
+    // than two in three of the threads, none are held.
+    none_held_for_subdirectories_ = 3 * listing_threads(fd_total_.load(), false) < 2 * int(threads_);
     threads_ = std::min(threads_, most_threads());
     record_arenas_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024));
     record_memory = record_arenas_[0].get();
@@ -111,11 +125,7 @@ double Scan::run()
 
 unsigned Scan::most_threads() const
 {
-    // Threads beyond what the descriptors let list at once park their
-    // directories and take them back in turn, which costs more than they
-    // add: two in three of the budget past the root's and a spare one list,
-    // the rest stay open for subdirectories to open through.
-    return unsigned(std::max(1, (fd_total_.load() - 2) * 2 / 3));
+    return unsigned(listing_threads(fd_total_.load(), none_held_for_subdirectories_));
 }
 
 bool Scan::stack(Work* work)

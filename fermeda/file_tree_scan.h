@@ -79,8 +79,12 @@
 // listed and goes back on the stack when some are given back, and work
 // never waits for descriptors while holding any. Threads are no more than
 // two in three of the budget past the root's and a spare one
-// (most_threads). A failed open for want of descriptors (someone else took
-// them) shrinks the budget.
+// (most_threads). Where that would leave fewer than two in three of the
+// threads wanted (none_held_for_subdirectories_, decided at the start), no
+// directory stays open for its subdirectories, which open by the rest of
+// their path, and threads are as many as the budget lets list at once. A
+// failed open for want of descriptors (someone else took them) shrinks the
+// budget.
 //
 // Threads that cannot be started make no difference but time: the calling
 // thread does all the work that no helper takes.
@@ -368,6 +372,9 @@ private:
     dev_t root_device_ = 0;
     CString root_path_;  // where the root's entries lie
     unsigned threads_;
+    // Descriptors are too few to hold any open for subdirectories: see
+    // most_threads.
+    bool none_held_for_subdirectories_ = false;
     // The calling thread's alone: only the settling walk changes it.
     int expansion_ = 0;
     // Entries of a second way to a directory, freed only once folder no
