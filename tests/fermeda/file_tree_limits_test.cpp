@@ -55,15 +55,19 @@ void set_limit(int resource, rlim_t value)
     ASSERT_EQ(setrlimit(resource, &limit), 0);
 }
 
+// More threads wanted than sixteen descriptors let hold directories open
+// for their subdirectories: none are held.
+constexpr ScanSharing ten_threads_sharing{10, 0, 8};
+
 // Scans dir in a child under a limit of descriptors and expects the tree and
 // total that the unlimited scan gave, and no report of too few descriptors.
 void expect_unlimited_tree(const std::string& dir, const FileNode& unlimited, double unlimited_total,
-                           rlim_t descriptors)
+                           rlim_t descriptors, const ScanSharing& sharing = eager_sharing)
 {
     EXPECT_EQ(in_child([&] {
                   set_limit(RLIMIT_NOFILE, descriptors);
                   FileNode limited(nullptr);
-                  const double total = scan_with(dir, limited, eager_sharing);
+                  const double total = scan_with(dir, limited, sharing);
                   EXPECT_FALSE(scan_progress.out_of_descriptors.load());
                   EXPECT_EQ(total, unlimited_total);
                   expect_same_tree(&unlimited, &limited);
@@ -79,11 +83,13 @@ TEST(FileTreeLimits, FewDescriptorsGiveTheUnlimitedTree)
     struct Row {
         const char* name;
         rlim_t descriptors;
+        ScanSharing sharing;
     };
     const Row rows[] = {
-        {"eight-descriptors-one-directory-at-a-time", 8},
-        {"sixteen-descriptors-fewer-than-threads-want", 16},
-        {"sixty-four-descriptors-fewer-than-directories", 64},
+        {"eight-descriptors-one-directory-at-a-time", 8, eager_sharing},
+        {"sixteen-descriptors-fewer-than-threads-want", 16, eager_sharing},
+        {"sixteen-descriptors-ten-threads-none-held-open-below", 16, ten_threads_sharing},
+        {"sixty-four-descriptors-fewer-than-directories", 64, eager_sharing},
     };
     for (unsigned seed = 1; seed <= 4; ++seed) {
         TempDir dir;
@@ -99,7 +105,7 @@ TEST(FileTreeLimits, FewDescriptorsGiveTheUnlimitedTree)
         const double unlimited_total = scan_with(dir.path(), unlimited, eager_sharing);
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.name) + ", seed " + std::to_string(seed));
-            expect_unlimited_tree(dir.path(), unlimited, unlimited_total, row.descriptors);
+            expect_unlimited_tree(dir.path(), unlimited, unlimited_total, row.descriptors, row.sharing);
         }
     }
 }
