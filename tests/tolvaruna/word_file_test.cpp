@@ -1,3 +1,4 @@
+#include "tokenizer.h"
 #include "word_file.h"
 #include "word_list_helpers.h"
 #include "word_pieces.h"
@@ -680,6 +681,26 @@ TEST_F(WordFile, FileLengthKeepsThePosition)
         EXPECT_EQ(file_length(file), row.length);
         EXPECT_EQ(std::ftell(file), row.position);
         std::fclose(file);
+    }
+}
+
+// The vector classification against the table, for every byte value in
+// every lane: each comparison range of the vector form has edges (bytes
+// above 0x7F among them, where signed comparisons turn) that random text
+// may never put in a given lane.
+TEST(Tokenizer, SixteenBytesAtOnceClassifyEveryByteAsTheTable)
+{
+    for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE(value);
+        unsigned char same[16];
+        std::memset(same, value, sizeof same);
+        EXPECT_EQ(classify16(same), word_chars[value] ? 0xFFFFu : 0u);
+        for (int lane = 0; lane < 16; ++lane) {
+            unsigned char bytes[16];
+            std::memset(bytes, ' ', sizeof bytes);
+            bytes[lane] = static_cast<unsigned char>(value);
+            EXPECT_EQ(classify16(bytes), word_chars[value] ? std::uint64_t(1) << lane : 0u) << "lane " << lane;
+        }
     }
 }
 
