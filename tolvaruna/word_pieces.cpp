@@ -152,9 +152,15 @@ std::uint64_t word_in_place(const char* word, std::size_t length)
     return held_word(short_word_bytes(word, length), length);
 }
 
+// Where the table of known words keeps the word with key.
+std::uint64_t& place_of(KnownWords known, std::uint64_t key)
+{
+    return known.places[key & (known_places - 1)];
+}
+
 std::uint64_t known_place(KnownWords known, std::uint64_t key)
 {
-    return std::atomic_ref(known.places[key & (known_places - 1)]).load(std::memory_order_relaxed);
+    return std::atomic_ref(place_of(known, key)).load(std::memory_order_relaxed);
 }
 
 // Whether the table of known words holds word, of more than held_in_place
@@ -175,7 +181,7 @@ void note_known(KnownWords known, const Found& word, const char* copy)
         return;
     const std::uint64_t place = word.length <= held_in_place ? word_in_place(word.word, word.length)
                                                               : reinterpret_cast<std::uintptr_t>(copy) | (word.key & tag_bits);
-    std::atomic_ref(known.places[word.key & (known_places - 1)]).store(place, std::memory_order_relaxed);
+    std::atomic_ref(place_of(known, word.key)).store(place, std::memory_order_relaxed);
 }
 
 // Notes the words among pending[0, count) that neither the set nor the piece
@@ -370,7 +376,7 @@ void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s, KnownWords
             m.place = 0;
         }
         if (known.places)
-            __builtin_prefetch(&known.places[m.key & (known_places - 1)]);
+            __builtin_prefetch(&place_of(known, m.key));
         if (meeting == known_batch) {
             ok = ok && check_known(s, known, met, meeting, pending, waiting);
             meeting = 0;
