@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -22,6 +23,12 @@ constexpr std::size_t read_per_worker = std::size_t(256) << 10;
 // million distinct numbers: 4 times loaded 7% faster, 16 times no faster
 // than 4 and took 22 MB more.
 constexpr std::size_t larger_rounds = 4;
+// The kernel copies from the page cache several times slower where the
+// destination lies a few bytes past the source within a page (measured on
+// one core, 1 GB: 0.10 s of system time at the same place, 0.6 s at 16 bytes
+// past), so a round's bytes are placed in the buffer at their file offset's
+// place within a page, at most this far into it.
+constexpr std::size_t page_size = 4096;
 
 // The first pass of the run empties the chains (they start empty anyway).
 void ready_word_table()
@@ -32,8 +39,9 @@ void ready_word_table()
     }
 }
 
-// What one round of reading goes into: the start of a word carried over
-// from the round before, then room for the round's bytes and a NUL.
+// What one round of reading goes into: less than a page unused, the start of
+// a word carried over from the round before, then room for the round's bytes
+// and a NUL.
 struct ReadBuffer {
     ReadBuffer() = default;
     ReadBuffer(const ReadBuffer&) = delete;
@@ -95,19 +103,19 @@ struct Loading {
 };
 
 // The next round of a word file: the word that the last one ended inside
-// moved to the start of the buffer, then the round's bytes behind it, read
+// moved to where the round begins, then the round's bytes behind it, read
 // here from a stream or left to the workers for a regular file. On entry
 // next still describes the last round.
 bool next_round(void* context, const Offered* last, Stretch& next)
 {
     Loading& load = *static_cast<Loading*>(context);
     std::size_t kept = 0;
+    std::size_t kept_at = 0;  // where in the buffer the carried word is
     if (last) {
         if (next.ends_data || last->valid < next.length)
             return false;
         kept = last->valid - last->carried;
-        if (last->carried > 0)
-            std::memmove(load.buffer.data, load.buffer.data + last->carried, kept);
+        kept_at = std::size_t(next.buffer - load.buffer.data) + last->carried;
     }
     WordSource& source = load.source;
     // A set of millions of words, as a list of distinct words makes, is
@@ -121,22 +129,28 @@ bool next_round(void* context, const Offered* last, Stretch& next)
         source.fd >= 0 ? std::size_t(std::min<off_t>(source.remaining, off_t(round))) : round;
     // Out of memory before its end, a carried word is no word of the file
     // and is left out.
-    if (!load.buffer.make_room(kept + want + 1)) {
+    if (!load.buffer.make_room(page_size + kept + want + 1)) {
         load.out_of_memory = true;
         return false;
     }
-    next = Stretch{load.buffer.data, kept + want, kept, kept, source.fd, source.position, false};
+    const std::size_t shift =
+        source.fd >= 0
+            ? (std::uintptr_t(source.position) - kept - reinterpret_cast<std::uintptr_t>(load.buffer.data)) & (page_size - 1)
+            : 0;
+    char* const start = load.buffer.data + shift;
+    std::memmove(start, load.buffer.data + kept_at, kept);
+    next = Stretch{start, kept + want, kept, kept, source.fd, source.position, false};
     if (source.fd >= 0) {
         next.ends_data = off_t(want) == source.remaining;
         source.position += off_t(want);
         source.remaining -= off_t(want);
     } else {
         // Fewer bytes than asked for: the end of the file or a read error.
-        const std::size_t got = std::fread(load.buffer.data + kept, 1, want, load.file);
+        const std::size_t got = std::fread(start + kept, 1, want, load.file);
         next.length = next.read_from = kept + got;
         next.ends_data = got < want;
     }
-    load.buffer.data[next.length] = '\0';
+    start[next.length] = '\0';
     return true;
 }
 
