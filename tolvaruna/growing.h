@@ -37,6 +37,18 @@ public:
         capacity_ = capacity;
         return true;
     }
+    // Gives back the room beyond capacity where the array holds no more than
+    // that; keeps the contents. Left as it is if realloc fails.
+    void shrink(std::size_t capacity)
+    {
+        if (capacity == 0 || capacity < size_ || capacity >= capacity_)
+            return;
+        if (T* shrunk = static_cast<T*>(std::realloc(data_, capacity * sizeof(T)))) {
+            data_ = shrunk;
+            capacity_ = capacity;
+        }
+    }
+    std::size_t capacity() const { return capacity_; }
     void clear() { size_ = 0; }
     // Within the reserved capacity.
     void resize(std::size_t size) { size_ = size; }

@@ -133,10 +133,8 @@ bool next_round(void* context, const Offered* last, Stretch& next)
         load.out_of_memory = true;
         return false;
     }
-    const std::size_t shift =
-        source.fd >= 0
-            ? (std::uintptr_t(source.position) - kept - reinterpret_cast<std::uintptr_t>(load.buffer.data)) & (page_size - 1)
-            : 0;
+    const std::uintptr_t data = reinterpret_cast<std::uintptr_t>(load.buffer.data);
+    const std::size_t shift = source.fd >= 0 ? (std::uintptr_t(source.position) - kept - data) & (page_size - 1) : 0;
     char* const start = load.buffer.data + shift;
     std::memmove(start, load.buffer.data + kept_at, kept);
     next = Stretch{start, kept + want, kept, kept, source.fd, source.position, false};

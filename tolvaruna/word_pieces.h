@@ -50,9 +50,11 @@ using NextStretch = bool (*)(void* context, const Offered* last, Stretch& next);
 inline constexpr std::size_t parallel_split_from = std::size_t(1) << 20;
 
 // How many pieces length bytes of a stretch (after its lead-in) are split
-// in, on the cores this process may use; piece i begins at length / count *
-// i. Exposed so that tests can place words across the cuts.
+// in, on the cores this process may use, and where piece i of them begins;
+// word_piece_begin(length, word_piece_count(length)) is length. Exposed so
+// that tests can place words across the cuts.
 std::size_t word_piece_count(std::size_t length);
+std::size_t word_piece_begin(std::size_t length, std::size_t i);
 
 // Offers each word of the stretches that next gives to the word set in file
 // order, writing NUL over the separator that ends it; word_count counts the

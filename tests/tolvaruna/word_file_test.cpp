@@ -320,8 +320,9 @@ private:
 // load's rounds the shape the row asks for.
 struct BoundaryRow {
     const char* name;
-    // Writes into bytes around the boundary at `at`; pieces are `piece` long.
-    std::function<void(std::string& bytes, std::size_t at, std::size_t piece)> shape;
+    // Writes into bytes around the boundary at `at`; the two pieces after it
+    // are `two_pieces` long.
+    std::function<void(std::string& bytes, std::size_t at, std::size_t two_pieces)> shape;
 };
 
 std::string text_of_repeated_words(std::size_t length, unsigned seed)
@@ -364,11 +365,11 @@ TEST_F(WordFile, PiecesSplitOnAllCoresGiveTheSinglePass)
         {"word-starting-at-the-boundary",
          [](std::string& b, std::size_t at, std::size_t) { put(b, at - 1, " starts "); }},
         {"word-spanning-the-next-two-pieces",
-         [](std::string& b, std::size_t at, std::size_t piece) {
-             if (at + 2 * piece < b.size()) {
+         [](std::string& b, std::size_t at, std::size_t two_pieces) {
+             if (at + two_pieces + 2 < b.size()) {
                  b[at - 3] = ' ';
-                 std::fill_n(b.begin() + std::ptrdiff_t(at - 2), 2 * piece + 4, char('A' + at % 26));
-                 b[at + 2 * piece + 2] = ' ';
+                 std::fill_n(b.begin() + std::ptrdiff_t(at - 2), two_pieces + 4, char('A' + at % 26));
+                 b[at + two_pieces + 2] = ' ';
              }
          }},
         {"whole-text-one-word", [](std::string& b, std::size_t, std::size_t) { std::fill(b.begin(), b.end(), 'w'); }},
@@ -381,12 +382,14 @@ TEST_F(WordFile, PiecesSplitOnAllCoresGiveTheSinglePass)
         for (const BoundaryRow& row : rows) {
             SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(count) + " pieces");
             std::string bytes = text_of_repeated_words(length, unsigned(cores));
-            for (std::size_t i = 1; i < count; ++i)
-                row.shape(bytes, length / count * i, length / count);
+            for (std::size_t i = 1; i < count; ++i) {
+                const std::size_t at = word_piece_begin(length, i);
+                row.shape(bytes, at, word_piece_begin(length, std::min(i + 2, count)) - at);
+            }
             // And where a load reads its rounds from the file.
             const std::size_t round = word_file_round_size();
             for (std::size_t at = round; at + 16 < length; at += round)
-                row.shape(bytes, at, round);
+                row.shape(bytes, at, 2 * round);
             const std::vector<std::string> expected = reference_word_list(reference_words(bytes));
             reset_word_set();
             split(bytes);
