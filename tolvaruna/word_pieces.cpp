@@ -132,7 +132,9 @@ bool make_room_in_seen(SplitScratch& s, std::size_t more)
     return true;
 }
 
-constexpr std::size_t known_places = std::size_t(1) << 16;
+// Measured on 10 cores, 1 GB of text (468,837 distinct words): 2^17 places
+// took 2-5% less time than 2^16, for 0.5 MB more.
+constexpr std::size_t known_places = std::size_t(1) << 17;
 constexpr std::uint64_t tag_bits = ~address_bits & ~(std::uint64_t(1) << 63);
 constexpr std::size_t held_in_place = 7;
 static_assert(held_in_place < 8, "short_word_key is for words of below 8 bytes");
