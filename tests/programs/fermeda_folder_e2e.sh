@@ -15,7 +15,7 @@ printf 'the only file of the named folder\n' > "$work/named/only.txt"
 
 # Relative to where it starts, as a user types it.
 tmux_start 100 40 "$work/started-here" "$binary" --terminal ../named
-wait_for "Fermeda"
+wait_for_dialog "$work/named/only.txt"
 keys Tab
 shown=$(copied_text; printf x)
 shown=${shown%x}

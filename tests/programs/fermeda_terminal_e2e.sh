@@ -36,7 +36,7 @@ done
 silent=:$((500 + RANDOM % 400))
 while [ -e "/tmp/.X11-unix/X${silent#:}" ]; do silent=:$((${silent#:} + 1)); done
 E2E_DISPLAY=$silent tmux_start 100 40 "$fixture" "$binary"
-wait_for "Fermeda"
+wait_for_dialog "$fixture/"
 
 # Tab from OK into the box; what it holds comes out through the clipboard.
 keys Tab

@@ -98,6 +98,21 @@ wait_for() {
     fail "the pane never showed \"$text\""
 }
 
+# Waits (at most 30 s) until the pane shows the text with no progress window
+# over it: a scan that takes long, as on a loaded machine, shows that window
+# first, and keys meant for the dialog behind it would reach the window.
+wait_for_dialog() {
+    local text=$1 screen
+    for _ in $(seq 300); do
+        screen=$(tmux_screen)
+        if grep -qF -- "$text" <<< "$screen" && ! grep -qF -- "[ Cancel ]" <<< "$screen"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the pane never showed \"$text\" without the progress window"
+}
+
 # Waits until the pane no longer shows the text.
 wait_gone() {
     local text=$1
