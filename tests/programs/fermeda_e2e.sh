@@ -21,7 +21,7 @@ cd "$fixture"
 unset QT_QPA_PLATFORM
 "$binary" &
 pid=$!
-window=$(find_window '^Fermeda$')
+window=$(find_main_dialog '^Fermeda$')
 focus_window "$window"
 mkdir -p "$artifacts"
 screenshot "$window" "$artifacts/fermeda.png"

@@ -21,8 +21,6 @@ cd "$work/fixture"
 unset QT_QPA_PLATFORM
 export ASAN_OPTIONS=$preload_asan_options
 
-main_height_floor=300  # the main dialog is 200 dialog units high
-
 # Starts fermeda with each listing of the fixture slowed by $1 ms (0: not
 # slowed) and waits for its first window: sets pid, window and height.
 start_fermeda() {
@@ -37,7 +35,7 @@ start_fermeda() {
 }
 
 start_fermeda 0
-[ "$height" -ge "$main_height_floor" ] || fail "a quick scan first showed a window $height pixels high"
+[ "$height" -ge "$main_dialog_height_floor" ] || fail "a quick scan first showed a window $height pixels high"
 focus_window "$window"
 xdotool key Escape
 expect_exit_zero "$pid"
@@ -47,7 +45,7 @@ echo "quick scan: the main dialog ($height pixels high) came first"
 # long before the scan could have ended.
 start=$(date +%s)
 start_fermeda 3000
-[ "$height" -lt "$main_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
+[ "$height" -lt "$main_dialog_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
 # The program's icon: xprop draws each picture after "Icon (W x H):".
 xprop -id "$window" _NET_WM_ICON | grep -qF 'Icon (32 x 32):' ||
     fail "the progress window carries no 32 x 32 icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
@@ -63,7 +61,7 @@ echo "slowed scan: progress window ($height pixels high), Escape ended it with s
 start_window_manager
 start=$(date +%s)
 start_fermeda 3000
-[ "$height" -lt "$main_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
+[ "$height" -lt "$main_dialog_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
 xdotool windowactivate --sync "$window"
 xdotool key alt+F4
 expect_exit_zero "$pid"
@@ -76,7 +74,7 @@ echo "slowed scan under a window manager: closing the progress window ended it w
 # Slowed to 8 reads of 250 ms and left to end: the progress window goes and
 # the main dialog opens.
 start_fermeda 250
-[ "$height" -lt "$main_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
+[ "$height" -lt "$main_dialog_height_floor" ] || fail "the slowed scan's first window is $height pixels high"
 for _ in $(seq 200); do
     xdotool search --onlyvisible --name '^Fermeda$' | grep -qx "$window" || break
     sleep 0.1
@@ -84,7 +82,7 @@ done
 main=$(find_window '^Fermeda$')
 [ "$main" != "$window" ] || fail "the progress window did not close"
 height=$(window_height "$main")
-[ "$height" -ge "$main_height_floor" ] || fail "after the scan a window $height pixels high showed"
+[ "$height" -ge "$main_dialog_height_floor" ] || fail "after the scan a window $height pixels high showed"
 focus_window "$main"
 xdotool key Escape
 expect_exit_zero "$pid"

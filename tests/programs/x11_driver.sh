@@ -30,6 +30,28 @@ find_window() {
     echo "$id"
 }
 
+# The main dialogs are 200 dialog units high; fermeda's progress window,
+# titled as its main dialog is, far less.
+main_dialog_height_floor=300
+
+# The id of the visible main dialog titled by the pattern (at most 30 s): a
+# scan that takes long, as on a loaded machine, shows the progress window
+# first, and a test would drive that in its place.
+find_main_dialog() {
+    local pattern=$1 id height
+    for _ in $(seq 300); do
+        for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+            height=$(window_height "$id" 2>/dev/null) || continue
+            if [ -n "$height" ] && [ "$height" -ge "$main_dialog_height_floor" ]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    fail "no main dialog titled $pattern appeared"
+}
+
 # Starts openbox, which frames windows and closes them by their close box
 # (Alt+F4), and waits until it manages the screen; sets wm to its pid.
 start_window_manager() {
