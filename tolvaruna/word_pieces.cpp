@@ -454,13 +454,22 @@ std::size_t piece_end(std::size_t begin, std::size_t length, int workers)
     return rest < size + smallest_piece ? length : begin + size;
 }
 
+// How many pieces piece_end cuts length bytes in.
+std::size_t count_pieces(std::size_t length, int workers)
+{
+    std::size_t count = 1;
+    for (std::size_t end = piece_end(0, length, workers); end < length; end = piece_end(end, length, workers))
+        ++count;
+    return count;
+}
+
 // The stretch's pieces: its lead-in, if any, then the pieces of the bytes
 // after it. Null when memory runs out.
 Piece* cut_pieces(const Stretch& in, std::size_t& total)
 {
     const std::size_t length = in.length - in.lead_in;
-    const std::size_t count = length ? word_piece_count(length) : 0;
     const int workers = workers_for(length);
+    const std::size_t count = length ? count_pieces(length, workers) : 0;
     const std::size_t first = in.lead_in > 0 ? 1 : 0;
     total = first + count;
     // At least one, so that an empty stretch is not taken for exhausted
@@ -701,11 +710,7 @@ void after_merge(Rounds& r, int workers)
 
 std::size_t word_piece_count(std::size_t length)
 {
-    const int workers = workers_for(length);
-    std::size_t count = 1;
-    for (std::size_t end = piece_end(0, length, workers); end < length; end = piece_end(end, length, workers))
-        ++count;
-    return count;
+    return count_pieces(length, workers_for(length));
 }
 
 std::size_t word_piece_begin(std::size_t length, std::size_t i)
