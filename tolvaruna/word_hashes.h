@@ -42,14 +42,6 @@ inline constexpr std::uint64_t multiplier = 0xe7037ed1a0b428dbull;
 
 }  // namespace word_key_parts
 
-// short_word_bytes of the word of 1 to 7 bytes that ends at end, read with
-// the bytes before it, end[-8, 0) being readable: one load and a shift in
-// place of short_word_bytes' branches on the length.
-inline std::uint64_t short_word_bytes_before(const char* end, std::size_t length)
-{
-    return word_key_parts::load64(end - 8) >> (8 * (8 - length));
-}
-
 // The bytes of word[0, length), length below 8, as a number, the first byte
 // lowest, zeros above them. Reads only word[0, length).
 inline std::uint64_t short_word_bytes(const char* word, std::size_t length)
@@ -127,6 +119,21 @@ inline std::uint64_t short_word_key(std::uint64_t bytes, std::size_t length)
 {
     using namespace word_key_parts;
     return mix(bytes ^ seed, length ^ multiplier);
+}
+
+// word_key of the word of 1 to 16 bytes that ends at end, read with the bytes
+// before it, end[-8, 0) being readable, with no branch on the length: the
+// loader's words are split unpredictably between short and long ones. Sets
+// first to the word's first bytes, up to 8, as a number: short_word_bytes of
+// a word of below 8 bytes.
+inline std::uint64_t word_key_before(const char* end, std::size_t length, std::uint64_t& first)
+{
+    using namespace word_key_parts;
+    const std::size_t head = std::min<std::size_t>(length, 8);
+    first = load64(end - std::max<std::size_t>(length, 8)) >> (8 * (8 - head));
+    const std::uint64_t hash = mix(first ^ seed, length ^ multiplier);
+    const std::uint64_t more = mix(hash ^ load64(end - 8), multiplier);
+    return length > 8 ? more : hash;
 }
 
 // The indexes' own 64-bit hash of word[0, length).

@@ -38,11 +38,10 @@ struct Scan {
 std::uint64_t key_of(const char* bytes, std::size_t start, std::size_t end)
 {
     const std::size_t length = end - start;
-    if (length > 7)
-        return word_key(bytes + start, length);
-    const std::uint64_t word = end >= 8 ? short_word_bytes_before(bytes + end, length)
-                                        : short_word_bytes(bytes + start, length);
-    return short_word_key(word, length);
+    std::uint64_t first;
+    if (length <= 16 && end >= 8)
+        return word_key_before(bytes + end, length, first);
+    return word_key(bytes + start, length);
 }
 
 void scan_share(Scan& scan)

@@ -81,9 +81,10 @@ TEST(WordHash, CountsTheLastFifteenBytesAtEveryLength)
     }
 }
 
-// The loader reads a short word together with the bytes before it; that
-// must give the bytes that reading the word alone gives, whatever lies before.
-TEST(WordKey, ShortWordReadWithTheBytesBeforeItGivesItsBytes)
+// The loader reads a word of up to 16 bytes together with the bytes before
+// it; that must give the bytes and the key that reading the word alone
+// gives, whatever lies before.
+TEST(WordKey, WordReadWithTheBytesBeforeItGivesItsBytesAndKey)
 {
     struct Row {
         const char* name;
@@ -92,14 +93,22 @@ TEST(WordKey, ShortWordReadWithTheBytesBeforeItGivesItsBytes)
     const Row rows[] = {
         {"nul-before", '\0'}, {"blank-before", ' '}, {"letter-before", 'q'}, {"high-byte-before", '\xFF'},
     };
-    const std::string word = "\x80zA9'-\xE9";
+    const std::string word = "\x80zA9'-\xE9_Qr/+*=^x";
     for (const Row& row : rows) {
-        for (std::size_t length = 1; length <= 7; ++length) {
+        for (std::size_t length = 1; length <= 16; ++length) {
             SCOPED_TRACE(std::string(row.name) + ", length " + std::to_string(length));
             const std::string bytes = std::string(8, row.before) + word.substr(0, length);
             const char* end = bytes.data() + bytes.size();
-            EXPECT_EQ(short_word_bytes_before(end, length), short_word_bytes(end - length, length));
-            EXPECT_EQ(short_word_key(short_word_bytes_before(end, length), length), word_key(end - length, length));
+            const char* start = end - length;
+            std::uint64_t first;
+            EXPECT_EQ(word_key_before(end, length, first), word_key(start, length));
+            if (length < 8) {
+                EXPECT_EQ(first, short_word_bytes(start, length));
+            } else {
+                std::uint64_t head;
+                std::memcpy(&head, start, sizeof head);
+                EXPECT_EQ(first, head);
+            }
         }
     }
 }
