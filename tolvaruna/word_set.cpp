@@ -148,6 +148,11 @@ const char* find_word_in_bucket(int bucket, const char* word, std::size_t length
     return index_find(indexes[bucket], word, length, key);
 }
 
+void prefetch_word_index(int bucket)
+{
+    __builtin_prefetch(&indexes[bucket]);
+}
+
 void prefetch_word_slot(int bucket, std::uint64_t key)
 {
     prefetch_index_slot(indexes[bucket], key);

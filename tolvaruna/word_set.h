@@ -97,6 +97,10 @@ const char* find_word_in_bucket(int bucket, const char* word, std::size_t length
 // starts, ahead of the add_word_in_bucket that needs it.
 void prefetch_word_slot(int bucket, std::uint64_t key);
 
+// Asks the cache for what prefetch_word_slot reads of the bucket's index to
+// find the slot.
+void prefetch_word_index(int bucket);
+
 // Reserves room in the array for word_count + more words, so that the
 // additions before the next rebuild cannot fail for its sake. False when the
 // room cannot be had, or word_count could not count that many.
