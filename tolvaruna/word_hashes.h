@@ -122,10 +122,10 @@ inline std::uint64_t short_word_key(std::uint64_t bytes, std::size_t length)
 }
 
 // word_key of the word of 1 to 16 bytes that ends at end, read with the bytes
-// before it, end[-8, 0) being readable, with no branch on the length: the
-// loader's words are split unpredictably between short and long ones. Sets
-// first to the word's first bytes, up to 8, as a number: short_word_bytes of
-// a word of below 8 bytes.
+// before it, end[-8, 0) being readable: two loads and at most two
+// multiplications, in place of short_word_bytes' branches and word_key's
+// loop, for most words the loader meets. Sets first to the word's first
+// bytes, up to 8, as a number: short_word_bytes of a word of below 8 bytes.
 inline std::uint64_t word_key_before(const char* end, std::size_t length, std::uint64_t& first)
 {
     using namespace word_key_parts;

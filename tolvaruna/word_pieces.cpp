@@ -300,10 +300,10 @@ constexpr std::size_t known_batch = 64;
 bool check_known(SplitScratch& s, KnownWords known, const Met* met, std::size_t count, Found* pending,
                  std::size_t& waiting)
 {
-    // Whether the table holds the word: a short word is compared at once; a
-    // long word whose place may hold it has its copy fetched, then compared.
-    // Without branches on which kind a word is: in text that is no better
-    // than a toss.
+    // Whether the table holds the word: a short word's place is compared at
+    // once; the long words whose places may hold them are listed, their
+    // copies fetched, then compared in a loop of their own, so that the loop
+    // passing words on tests one flag, not which kind each word is.
     bool held[known_batch];
     std::size_t long_ones[known_batch];
     std::uint64_t long_places[known_batch];
@@ -316,7 +316,8 @@ bool check_known(SplitScratch& s, KnownWords known, const Met* met, std::size_t 
         long_ones[longs] = i;
         long_places[longs] = place;
         longs += maybe;
-        __builtin_prefetch(maybe ? word_in_slot(place) - 1 : m.word);
+        if (maybe)
+            __builtin_prefetch(word_in_slot(place) - 1);
     }
     for (std::size_t k = 0; k < longs; ++k) {
         const Met& m = met[long_ones[k]];
@@ -374,8 +375,8 @@ void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s, KnownWords
             // The bytes before a word are read with it where they lie in
             // the piece, which no other worker writes. Measured on one core,
             // 100 MB of text, for words below 8 bytes: 12% less user time;
-            // 4% on 10 cores, 1 GB. Up to 16 bytes, with no branch on the
-            // length: 1-3% less again.
+            // 4% on 10 cores, 1 GB. Up to 16 bytes on the one path: 1-3%
+            // less again.
             std::uint64_t first;
             m.key = word_key_before(buffer + end, length, first);
             m.place = held_word(first, length) & -std::uint64_t(length <= held_in_place);
