@@ -5,6 +5,7 @@
 // run-word-load times it beside ours and cat. A word cut by the edge of a
 // round counts twice.
 #include "tokenizer.h"
+#include "word_file.h"
 #include "word_hashes.h"
 #include "workers.h"
 
@@ -21,15 +22,15 @@
 
 namespace {
 
-// The loader's own round per worker, read into page-aligned memory: the
-// kernel's copy is slow into a destination a few bytes past its source.
-constexpr std::size_t round_size = std::size_t(256) << 10;
+// Rounds are read into page-aligned memory: the kernel's copy is slow into a
+// destination a few bytes past its source.
 constexpr std::size_t page_size = 4096;
 constexpr std::size_t table_places = std::size_t(1) << 16;
 
 struct Scan {
     int fd;
     std::size_t size;
+    std::size_t round_size;  // the loader's own share of a round per worker
     std::atomic<std::size_t> next{0};
     std::atomic<std::uint64_t> words{0};
     std::atomic<std::uint64_t> met_again{0};
@@ -46,8 +47,9 @@ std::uint64_t key_of(const char* bytes, std::size_t start, std::size_t end)
 
 void scan_share(Scan& scan)
 {
+    const std::size_t round_size = scan.round_size;
     std::unique_ptr<char, decltype(&std::free)> buffer(
-        static_cast<char*>(std::aligned_alloc(page_size, round_size + page_size)), &std::free);
+        static_cast<char*>(std::aligned_alloc(page_size, (round_size / page_size + 1) * page_size)), &std::free);
     std::unique_ptr<std::uint64_t[]> table(new std::uint64_t[table_places]());
     if (!buffer)
         return;
@@ -83,8 +85,9 @@ int main(int argc, char** argv)
         std::perror(argv[1]);
         return 1;
     }
-    Scan scan{fd, std::size_t(status.st_size)};
-    run_workers(available_cores(), [&scan](int) { scan_share(scan); });
+    const int workers = available_cores();
+    Scan scan{fd, std::size_t(status.st_size), word_file_round_size() / std::size_t(workers)};
+    run_workers(workers, [&scan](int) { scan_share(scan); });
     std::printf("%llu words, %llu met again by key\n", static_cast<unsigned long long>(scan.words.load()),
                 static_cast<unsigned long long>(scan.met_again.load()));
     close(fd);
