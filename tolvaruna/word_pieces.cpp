@@ -6,6 +6,7 @@
 #include "word_set.h"
 #include "workers.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -417,21 +418,41 @@ std::size_t read_at(int fd, char* bytes, std::size_t size, off_t offset)
     return got;
 }
 
+// Reads the byte before offset into before and size bytes at offset into
+// bytes, in one call where the file gives them at once; returns how many of
+// the size bytes came, fewer at the end of the file or on a read error.
+std::size_t read_with_byte_before(int fd, char& before, char* bytes, std::size_t size, off_t offset)
+{
+    iovec parts[] = {{&before, 1}, {bytes, size}};
+    ssize_t n;
+    do
+        n = preadv(fd, parts, 2, offset - 1);
+    while (n < 0 && errno == EINTR);
+    if (n < 1)
+        return read_at(fd, bytes, size, offset);
+    const std::size_t got = std::size_t(n) - 1;
+    return got + read_at(fd, bytes + got, size - got, offset + off_t(got));
+}
+
 // Reads the piece's bytes that are not there yet, and learns whether the
-// byte before it is a word character: read again from the file, since the
-// worker reading the piece before may not have it yet. A short read ends the
-// data in this piece.
+// byte before it is a word character: read again from the file, with the
+// piece, since the worker reading the piece before may not have it yet. A
+// short read ends the data in this piece.
 void fill_piece(const Stretch& in, Piece& p)
 {
     if (in.fd < 0 || p.lead_in || p.end <= in.read_from)
         return;
+    const std::size_t from = std::max(p.begin, in.read_from);
+    const off_t offset = in.offset + off_t(from - in.read_from);
+    char* bytes = in.buffer + from;
+    std::size_t got;
     if (p.begin > in.read_from) {
         char before = 0;
-        read_at(in.fd, &before, 1, in.offset + off_t(p.begin - 1 - in.read_from));
+        got = read_with_byte_before(in.fd, before, bytes, p.end - from, offset);
         p.starts_inside = is_word_char(before);
+    } else {
+        got = read_at(in.fd, bytes, p.end - from, offset);
     }
-    const std::size_t from = std::max(p.begin, in.read_from);
-    const std::size_t got = read_at(in.fd, in.buffer + from, p.end - from, in.offset + off_t(from - in.read_from));
     if (got < p.end - from) {
         p.end = from + got;
         p.ends_data = true;
