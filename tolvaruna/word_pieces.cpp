@@ -6,6 +6,7 @@
 #include "word_set.h"
 #include "workers.h"
 
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -153,6 +154,17 @@ std::uint64_t held_word(std::uint64_t bytes, std::size_t length)
 std::uint64_t word_in_place(const char* word, std::size_t length)
 {
     return held_word(short_word_bytes(word, length), length);
+}
+
+// The table of known words, zeroed, or null without room for it: then every
+// word is looked up in the set. Its pages are all mapped here, on one
+// thread: the workers' first writes, all at once, had faulted them in
+// through one page table lock, 5% of all the time on 100 MB of text.
+std::uint64_t* map_known_places()
+{
+    void* places = mmap(nullptr, known_places * sizeof(std::uint64_t), PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return places == MAP_FAILED ? nullptr : static_cast<std::uint64_t*>(places);
 }
 
 // Where the table of known words keeps the word with key.
@@ -759,8 +771,7 @@ bool offer_stretches(NextStretch next, void* context)
     Rounds r{next, context, {}, {}, {}, {}};
     if (!next(context, nullptr, r.in))
         return true;
-    // Without room for it, every word is looked up in the set.
-    r.known.places = static_cast<std::uint64_t*>(std::calloc(known_places, sizeof(std::uint64_t)));
+    r.known.places = map_known_places();
     const int workers = workers_for(r.in.length - r.in.lead_in);
     if (!start_round(r, workers))
         return false;
@@ -795,6 +806,7 @@ bool offer_stretches(NextStretch next, void* context)
         for (int i = 0; i < missing; ++i)
             meet.arrive_and_drop();
     });
-    std::free(r.known.places);
+    if (r.known.places)
+        munmap(r.known.places, known_places * sizeof(std::uint64_t));
     return r.ok;
 }
