@@ -60,6 +60,7 @@ using Scratches = SplitScratch[max_workers];
 // overwritten meanwhile costs a look-up, never a wrong answer.
 struct KnownWords {
     std::uint64_t* places;
+    std::size_t mask;  // one less than the number of places
 };
 
 // Chains are handed to the merging workers in groups of 16, so that a group's
@@ -156,21 +157,24 @@ std::uint64_t word_in_place(const char* word, std::size_t length)
     return held_word(short_word_bytes(word, length), length);
 }
 
-// The table of known words, zeroed, or null without room for it: then every
-// word is looked up in the set. Its pages are all mapped here, on one
-// thread: the workers' first writes, all at once, had faulted them in
-// through one page table lock, 5% of all the time on 100 MB of text.
-std::uint64_t* map_known_places()
+// The table of known words, zeroed; without room for it, one_place alone,
+// so that most words are looked up in the set. Its pages are all mapped
+// here, on one thread: the workers' first writes, all at once, had faulted
+// them in through one page table lock, 5% of all the time on 100 MB of
+// text.
+KnownWords map_known_words(std::uint64_t& one_place)
 {
     void* places = mmap(nullptr, known_places * sizeof(std::uint64_t), PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    return places == MAP_FAILED ? nullptr : static_cast<std::uint64_t*>(places);
+    if (places == MAP_FAILED)
+        return KnownWords{&one_place, 0};
+    return KnownWords{static_cast<std::uint64_t*>(places), known_places - 1};
 }
 
 // Where the table of known words keeps the word with key.
 std::uint64_t& place_of(KnownWords known, std::uint64_t key)
 {
-    return known.places[key & (known_places - 1)];
+    return known.places[key & known.mask];
 }
 
 std::uint64_t known_place(KnownWords known, std::uint64_t key)
@@ -180,8 +184,6 @@ std::uint64_t known_place(KnownWords known, std::uint64_t key)
 
 void note_known(KnownWords known, const Found& word, const char* copy)
 {
-    if (!known.places)
-        return;
     const std::uint64_t place = word.length <= held_in_place ? word_in_place(word.word, word.length)
                                                               : reinterpret_cast<std::uintptr_t>(copy) | (word.key & tag_bits);
     std::atomic_ref(place_of(known, word.key)).store(place, std::memory_order_relaxed);
@@ -323,7 +325,7 @@ bool check_known(SplitScratch& s, KnownWords known, const Met* met, std::size_t 
     std::size_t longs = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const Met& m = met[i];
-        const std::uint64_t place = known.places ? known_place(known, m.key) : 0;
+        const std::uint64_t place = known_place(known, m.key);
         held[i] = m.place != 0 && place == m.place;
         const bool maybe = m.place == 0 && place != 0 && (place & ~address_bits) == (m.key & tag_bits);
         long_ones[longs] = i;
@@ -401,8 +403,7 @@ void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s, KnownWords
             m.key = word_key(word, length);
             m.place = 0;
         }
-        if (known.places)
-            __builtin_prefetch(&place_of(known, m.key));
+        __builtin_prefetch(&place_of(known, m.key));
         if (meeting == known_batch) {
             ok = ok && check_known(s, known, met, meeting, pending, waiting);
             meeting = 0;
@@ -794,7 +795,8 @@ bool offer_stretches(NextStretch next, void* context)
     Rounds r{next, context, {}, {}, {}, {}};
     if (!next(context, nullptr, r.in))
         return true;
-    r.known.places = map_known_places();
+    std::uint64_t one_place = 0;
+    r.known = map_known_words(one_place);
     const int workers = workers_for(r.in.length - r.in.lead_in);
     if (!start_round(r, workers))
         return false;
@@ -829,7 +831,7 @@ bool offer_stretches(NextStretch next, void* context)
         for (int i = 0; i < missing; ++i)
             meet.arrive_and_drop();
     });
-    if (r.known.places)
+    if (r.known.mask)
         munmap(r.known.places, known_places * sizeof(std::uint64_t));
     return r.ok;
 }
