@@ -375,12 +375,12 @@ void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s, KnownWords
     std::size_t waiting = 0;
     bool ok = true;
     for_each_run(buffer, from, p.end, [&](std::size_t start, std::size_t end) {
-        if (end == p.end && !p.ends_data) {
+        if (end < p.end) {
+            buffer[end] = '\0';
+        } else if (!p.ends_data) {
             p.tail = start;
             return;
         }
-        if (end < p.end)
-            buffer[end] = '\0';
         const char* word = buffer + start;
         const std::size_t length = end - start;
         Met& m = met[meeting++];
