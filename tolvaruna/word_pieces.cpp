@@ -51,8 +51,8 @@ using Scratches = SplitScratch[max_workers];
 
 // Words of the set that the workers met, shared by all of them: one place
 // per low bits of the key, the newest winning; 0 is a free place. A word of
-// at most 7 bytes is held in its place itself, its bytes with its length and
-// the top bit above them; any other as the address of the set's copy of it
+// at most 7 bytes is held in its place itself, its bytes with the top bit
+// above them; any other as the address of the set's copy of it
 // in the low 48 bits with bits 48 to 62 of the key above it. Most repeats of a
 // word in text cost one look here, and none in the set or in the piece's
 // table. Read and written by the workers all at once, as atomics: a word is
@@ -146,15 +146,23 @@ static_assert(held_in_place < 8, "short_word_key is for words of below 8 bytes")
 constexpr std::size_t sampled_lookup = 32;
 
 // What the place of a word of at most held_in_place bytes holds, from its
-// short_word_bytes.
-std::uint64_t held_word(std::uint64_t bytes, std::size_t length)
+// short_word_bytes: no word holds a NUL, so its bytes tell its length. Taken
+// for the first 8 bytes of a longer word, it is no place's: its top byte is
+// not 0x80.
+constexpr std::uint64_t held_bit = std::uint64_t(1) << 63;
+
+std::uint64_t held_word(std::uint64_t bytes)
 {
-    return bytes | (std::uint64_t(0x80 | length) << 56);
+    return bytes | held_bit;
 }
+
+// What a word met stands to match in its place when it is not one that
+// held_word gives: none.
+constexpr std::uint64_t matches_no_place = ~std::uint64_t(0);
 
 std::uint64_t word_in_place(const char* word, std::size_t length)
 {
-    return held_word(short_word_bytes(word, length), length);
+    return held_word(short_word_bytes(word, length));
 }
 
 // The table of known words, zeroed; without room for it, one_place alone,
@@ -299,7 +307,7 @@ struct Met {
     const char* word;
     std::uint64_t key;
     std::size_t length;
-    std::uint64_t place;  // a short word's place as it would hold it; 0 for a long one
+    std::uint64_t place;  // a short word's place as it would hold it; no place's for a long one
 };
 
 // Words met are checked against the table of known words this many at a
@@ -326,8 +334,8 @@ bool check_known(SplitScratch& s, KnownWords known, const Met* met, std::size_t 
     for (std::size_t i = 0; i < count; ++i) {
         const Met& m = met[i];
         const std::uint64_t place = known_place(known, m.key);
-        held[i] = m.place != 0 && place == m.place;
-        const bool maybe = m.place == 0 && place != 0 && (place & ~address_bits) == (m.key & tag_bits);
+        held[i] = place == m.place;
+        const bool maybe = m.length > held_in_place && place != 0 && (place & ~address_bits) == (m.key & tag_bits);
         long_ones[longs] = i;
         long_places[longs] = place;
         longs += maybe;
@@ -394,14 +402,14 @@ void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s, KnownWords
             // less again.
             std::uint64_t first;
             m.key = word_key_before(buffer + end, length, first);
-            m.place = held_word(first, length) & -std::uint64_t(length <= held_in_place);
+            m.place = held_word(first);
         } else if (length <= held_in_place) {
             const std::uint64_t bytes = short_word_bytes(word, length);
             m.key = short_word_key(bytes, length);
-            m.place = held_word(bytes, length);
+            m.place = held_word(bytes);
         } else {
             m.key = word_key(word, length);
-            m.place = 0;
+            m.place = matches_no_place;
         }
         __builtin_prefetch(&place_of(known, m.key));
         if (meeting == known_batch) {
