@@ -517,8 +517,8 @@ std::size_t count_pieces(std::size_t length, int workers)
 }
 
 // The stretch's pieces: its lead-in, if any, then the pieces of the bytes
-// after it. Null when memory runs out.
-Piece* cut_pieces(const Stretch& in, std::size_t& total)
+// after it, laid out in room. Null when memory runs out.
+Piece* cut_pieces(const Stretch& in, Growing<Piece>& room, std::size_t& total)
 {
     const std::size_t length = in.length - in.lead_in;
     const int workers = workers_for(length);
@@ -527,9 +527,10 @@ Piece* cut_pieces(const Stretch& in, std::size_t& total)
     total = first + count;
     // At least one, so that an empty stretch is not taken for exhausted
     // memory.
-    Piece* pieces = static_cast<Piece*>(std::calloc(std::max<std::size_t>(total, 1), sizeof(Piece)));
-    if (!pieces)
+    if (!room.reserve(std::max<std::size_t>(total, 1)))
         return nullptr;
+    Piece* pieces = room.data();
+    std::memset(pieces, 0, total * sizeof(Piece));
     if (first) {
         pieces[0] = Piece{};
         pieces[0].end = in.lead_in;
@@ -639,6 +640,10 @@ struct Rounds {
     KnownWords known;
     Stretch in;
     Offered result;
+    // Kept from round to round: allocated for each, the pieces of a round,
+    // over 100 KB on 10 cores, were faulted in afresh each time, on one
+    // thread while the others waited (100 MB of text: 3 ms of 100).
+    Growing<Piece> room_for_pieces;
     Piece* pieces = nullptr;
     std::size_t count = 0;
     std::size_t split = 0;    // the pieces to merge
@@ -678,7 +683,7 @@ void give_back_room(SplitScratch& s)
 bool start_round(Rounds& r, int workers)
 {
     r.result = Offered{true, r.in.length, r.in.length};
-    r.pieces = cut_pieces(r.in, r.count);
+    r.pieces = cut_pieces(r.in, r.room_for_pieces, r.count);
     for (int w = 0; w < workers; ++w)
         give_back_room(r.scratch[w]);
     r.next_piece = 0;
@@ -772,7 +777,6 @@ void after_merge(Rounds& r, int workers)
         word_count += int(n);
         n = 0;
     }
-    std::free(r.pieces);
     r.pieces = nullptr;
     r.ok = r.ok && r.result.ok && !r.exhausted;
     r.done = !r.ok || !r.next(r.context, &r.result, r.in);
@@ -800,7 +804,7 @@ std::size_t word_piece_begin(std::size_t length, std::size_t i)
 
 bool offer_stretches(NextStretch next, void* context)
 {
-    Rounds r{next, context, {}, {}, {}, {}};
+    Rounds r{next, context, {}, {}, {}, {}, {}};
     if (!next(context, nullptr, r.in))
         return true;
     std::uint64_t one_place = 0;
