@@ -2,15 +2,22 @@
 # end-to-end tests on a display and in a terminal. Sourced, not run; the
 # caller defines fail.
 
-# Fills the directory: nearly all bytes sit in one large file whose 511-byte
-# windows are all different, so the offset of an excerpt can be found and
-# its length checked. A position falls on a file boundary (an empty box)
-# about once in 10^8 runs.
+# Writes a file of about 1 MB whose 511-byte windows are all different. The
+# picker shows an empty box when its position falls on a file boundary, once
+# in 16 times as many runs as the tree has bytes, per boundary: a test that
+# waits for a path wants its tree's bytes in files this large.
+write_large_file() {
+    seq -f 'line %07g of the large fixture file' 0 29999 > "$1"
+}
+
+# Fills the directory: nearly all bytes sit in one large file, so the offset
+# of an excerpt can be found and its length checked. A position falls on a
+# file boundary about once in 10^8 runs.
 make_excerpt_fixture() {
     local fixture=$1
     mkdir "$fixture/notes"
     printf 'a small file\n' > "$fixture/notes/small.txt"
-    seq -f 'line %07g of the large fixture file' 0 29999 > "$fixture/large.txt"
+    write_large_file "$fixture/large.txt"
 }
 
 # Checks the box's text (lines joined by "\n"): a path of the fixture, an

@@ -5,13 +5,14 @@
 # Usage: fermeda_folder_e2e.sh FERMEDA_BINARY
 set -euo pipefail
 source "$(dirname "$0")/tmux_driver.sh"
+source "$(dirname "$0")/excerpt_check.sh"
 binary=$1
 
 work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'tmux_stop; rm -rf "$work"' EXIT
 mkdir "$work/started-here" "$work/named"
 printf 'the file of the folder started in\n' > "$work/started-here/wrong.txt"
-printf 'the only file of the named folder\n' > "$work/named/only.txt"
+write_large_file "$work/named/only.txt"
 
 # Relative to where it starts, as a user types it.
 tmux_start 100 40 "$work/started-here" "$binary" --terminal ../named

@@ -2,6 +2,8 @@
 # preloaded hook (slow_listing.cpp) slows, and the sanitizer's consent to
 # that hook. Sourced, not run.
 
+source "$(dirname "${BASH_SOURCE[0]}")/excerpt_check.sh"
+
 # Four nested directories with a file each under DIR/fixture, so that no two
 # listings can overlap: the scan takes at least two slowed reads per
 # directory, one after the other.
@@ -9,7 +11,7 @@ make_slow_scan_fixture() {
     local dir
     mkdir -p "$1/fixture/a/b/c"
     for dir in "$1/fixture" "$1/fixture/a" "$1/fixture/a/b" "$1/fixture/a/b/c"; do
-        printf 'some bytes of a fixture file\n' > "$dir/file.txt"
+        write_large_file "$dir/file.txt"
     done
 }
 

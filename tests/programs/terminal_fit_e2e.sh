@@ -5,11 +5,12 @@
 # Usage: terminal_fit_e2e.sh FERMEDA_BINARY TOLVARUNA_BINARY
 set -euo pipefail
 source "$(dirname "$0")/tmux_driver.sh"
+source "$(dirname "$0")/excerpt_check.sh"
 fermeda=$1
 tolvaruna=$2
 fixture=$(mktemp -d)
 trap 'tmux_stop; rm -rf "$fixture"' EXIT
-echo "a line to show" > "$fixture/only.txt"
+write_large_file "$fixture/only.txt"
 
 # The pane's first and last rows are the frame's top and bottom edges,
 # every row between starts and ends with its sides, and each pattern
