@@ -286,7 +286,11 @@ bool group_found(SplitScratch& s, Piece& p)
 {
     const std::size_t count = s.found.size();
     p.found_at = s.out.size();
-    if (!s.out.reserve(p.found_at + count))
+    // Grown by half again at least: grown by each piece's words alone, a
+    // large output was remapped for nearly every piece of a round.
+    const std::size_t needed = p.found_at + count;
+    if (needed > s.out.capacity() && !s.out.reserve(std::max(needed, s.out.capacity() * 3 / 2)) &&
+        !s.out.reserve(needed))
         return false;
     std::size_t* start = p.group_start;
     std::fill_n(start, group_count + 1, 0);
