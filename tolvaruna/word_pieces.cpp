@@ -157,8 +157,8 @@ std::uint64_t held_word(std::uint64_t bytes)
     return bytes | held_bit;
 }
 
-// What a word met stands to match in its place when it is not one that
-// held_word gives: none.
+// What a word met is compared with in its place when held_word cannot be
+// taken from its bytes at hand: a value that no place holds.
 constexpr std::uint64_t matches_no_place = ~std::uint64_t(0);
 
 std::uint64_t word_in_place(const char* word, std::size_t length)
@@ -169,7 +169,7 @@ std::uint64_t word_in_place(const char* word, std::size_t length)
 // The table of known words, zeroed; without room for it, one_place alone,
 // so that most words are looked up in the set. Its pages are all mapped
 // here, on one thread: the workers' first writes, all at once, had faulted
-// them in through one page table lock, 5% of all the time on 100 MB of
+// them in through one page table lock, 5% of all samples on 100 MB of
 // text.
 KnownWords map_known_words(std::uint64_t& one_place)
 {
