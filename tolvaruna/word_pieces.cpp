@@ -646,8 +646,8 @@ struct Rounds {
     Stretch in;
     Offered result;
     // Kept from round to round: allocated for each, the pieces of a round,
-    // over 100 KB on 10 cores, were faulted in afresh each time, on one
-    // thread while the others waited (100 MB of text: 3 ms of 100).
+    // over 100 KB on 10 cores, took cutting from 1.6 ms to 4-4.7 ms in all
+    // on 100 MB of text, on one thread while the others waited.
     Growing<Piece> room_for_pieces;
     Piece* pieces = nullptr;
     std::size_t count = 0;
