@@ -180,6 +180,12 @@ KnownWords map_known_words(std::uint64_t& one_place)
     return KnownWords{static_cast<std::uint64_t*>(places), known_places - 1};
 }
 
+void unmap_known_words(KnownWords known)
+{
+    if (known.mask)
+        munmap(known.places, known_places * sizeof(std::uint64_t));
+}
+
 // Where the table of known words keeps the word with key.
 std::uint64_t& place_of(KnownWords known, std::uint64_t key)
 {
@@ -813,11 +819,11 @@ bool offer_stretches(NextStretch next, void* context)
     Rounds r{next, context, {}, {}, {}, {}, {}};
     if (!next(context, nullptr, r.in))
         return true;
-    std::uint64_t one_place = 0;
-    r.known = map_known_words(one_place);
     const int workers = workers_for(r.in.length - r.in.lead_in);
     if (!start_round(r))
         return false;
+    std::uint64_t one_place = 0;
+    r.known = map_known_words(one_place);
     // Between the phases; a small merge is done here, and the next stretch
     // begun at once.
     const auto between_phases = [&r]() noexcept {
@@ -856,7 +862,6 @@ bool offer_stretches(NextStretch next, void* context)
         for (int i = 0; i < missing; ++i)
             meet.arrive_and_drop();
     });
-    if (r.known.mask)
-        munmap(r.known.places, known_places * sizeof(std::uint64_t));
+    unmap_known_words(r.known);
     return r.ok;
 }
