@@ -543,7 +543,6 @@ Piece* cut_pieces(const Stretch& in, Growing<Piece>& room, std::size_t& total)
     Piece* pieces = room.data();
     std::memset(pieces, 0, total * sizeof(Piece));
     if (first) {
-        pieces[0] = Piece{};
         pieces[0].end = in.lead_in;
         pieces[0].lead_in = true;
         pieces[0].tail = 0;
