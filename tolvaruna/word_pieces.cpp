@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +41,15 @@ struct SplitScratch {
     std::size_t set_hits = 0;
     bool look_in_set = true;
     std::size_t unsampled = 0;  // words not looked up since the last one that was
+    // The piece's stamp on the short words it notes as new, 0 when it notes
+    // none, and the highest stamp that it takes as known.
+    std::uint64_t stamp = 0;
+    std::uint64_t known_up_to = 0;
+    // Whether the piece before found few of its words new. A
+    // piece that finds most new, as in a list of distinct words, notes none:
+    // measured on 10 cores, writing each of them to the shared table made 12
+    // million distinct numbers load 6% slower, and distinct words 11%.
+    bool mostly_repeats = true;
     Growing<Found> found;  // the current piece's new words, first appearances only
     // Open addressing over found: index + 1, or 0 for a free slot.
     Growing<std::uint32_t> seen;
@@ -53,11 +63,11 @@ using Scratches = SplitScratch[max_workers];
 // Words of the set that the workers met, shared by all of them: one place
 // per low bits of the key, the newest winning; 0 is a free place. A word of
 // at most 7 bytes is held in its place itself, its bytes with the top bit
-// above them; any other as the address of the set's copy of it
-// in the low 48 bits with bits 48 to 62 of the key above it. Most repeats of a
-// word in text cost one look here, and none in the set or in the piece's
-// table. Read and written by the workers all at once, as atomics: a word is
-// taken as known only once its bytes have been compared, so a place
+// above them and a stamp in bits 56 to 60; any other as the address of the
+// set's copy of it in the low 48 bits with bits 48 to 62 of the key above it.
+// Most repeats of a word in text cost one look here, and none in the set or in
+// the piece's table. Read and written by the workers all at once, as atomics:
+// a word is taken as known only once its bytes have been compared, so a place
 // overwritten meanwhile costs a look-up, never a wrong answer.
 struct KnownWords {
     std::uint64_t* places;
@@ -161,6 +171,39 @@ std::uint64_t held_word(std::uint64_t bytes)
 // taken from its bytes at hand: a value that no place holds.
 constexpr std::uint64_t matches_no_place = ~std::uint64_t(0);
 
+// A short word found in the set is stamped 0. One that a piece finds new is
+// stamped with the piece's number in its round, from 1: a piece takes a word
+// stamped at most its own as known, since the set holds it, or an earlier
+// piece offers it, or it has it itself. So fewer pieces of a round offer the
+// same new word: on 10 cores the first round of 100 MB of text offered
+// 139,000 words in place of 168,000, and the next 38,000 in place of 46,000.
+// A stamp left from an earlier round is of a word merged then. Pieces past
+// last_stamp note none, and take all stamps.
+constexpr int stamp_shift = 56;
+// A piece that finds at most one new word in this many bytes, a quarter of
+// the words of 8 bytes, notes its new words.
+constexpr std::size_t new_word_bytes = 32;
+constexpr std::uint64_t last_stamp = 31;
+
+// The 8th byte of a word of more than held_in_place bytes, XORed with a
+// stamp, stays above last_stamp: its first bytes match no short word's place.
+constexpr bool stamps_below_word_chars()
+{
+    for (int c = 0; c < 256; ++c)
+        if (word_chars[c] && (std::uint64_t(c) & ~last_stamp) == 0)
+            return false;
+    return (last_stamp << stamp_shift) < held_bit;
+}
+static_assert(stamps_below_word_chars());
+
+// Whether a word met, whose place would hold met, is held by a place that
+// holds place: the same bytes, and a stamp of at most known_up_to, which the
+// rotation brings down to the lowest bits.
+bool holds(std::uint64_t place, std::uint64_t met, std::uint64_t known_up_to)
+{
+    return std::rotr(place ^ met, stamp_shift) <= known_up_to;
+}
+
 std::uint64_t word_in_place(const char* word, std::size_t length)
 {
     return held_word(short_word_bytes(word, length));
@@ -201,6 +244,13 @@ void note_known(KnownWords known, const Found& word, const char* copy)
 {
     const std::uint64_t place = word.length <= held_in_place ? word_in_place(word.word, word.length)
                                                               : reinterpret_cast<std::uintptr_t>(copy) | (word.key & tag_bits);
+    std::atomic_ref(place_of(known, word.key)).store(place, std::memory_order_relaxed);
+}
+
+// Notes a short word that a piece found new, with the piece's stamp.
+void note_new(KnownWords known, const Found& word, std::uint64_t stamp)
+{
+    const std::uint64_t place = word_in_place(word.word, word.length) | stamp << stamp_shift;
     std::atomic_ref(place_of(known, word.key)).store(place, std::memory_order_relaxed);
 }
 
@@ -252,6 +302,8 @@ bool note_words(SplitScratch& s, KnownWords known, Found* pending, std::size_t c
         if (!s.found.push(word))
             return false;
         s.seen[slot] = std::uint32_t(s.found.size());
+        if (s.stamp && word.length <= held_in_place)
+            note_new(known, word, s.stamp);
     }
     return true;
 }
@@ -345,7 +397,7 @@ bool check_known(SplitScratch& s, KnownWords known, const Met* met, std::size_t 
     for (std::size_t i = 0; i < count; ++i) {
         const Met& m = met[i];
         const std::uint64_t place = known_place(known, m.key);
-        held[i] = place == m.place;
+        held[i] = holds(place, m.place, s.known_up_to);
         const bool maybe = m.length > held_in_place && place != 0 && (place & ~address_bits) == (m.key & tag_bits);
         long_ones[longs] = i;
         long_places[longs] = place;
@@ -373,13 +425,15 @@ bool check_known(SplitScratch& s, KnownWords known, const Met* met, std::size_t 
 
 // Splits one piece of the buffer: notes its words and writes NUL over the
 // separator ending each word, touching no byte outside the piece.
-void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s, KnownWords known)
+void split_piece(char* buffer, Piece& p, std::size_t index, int worker, SplitScratch& s, KnownWords known)
 {
     p.worker = worker;
     s.found.clear();
     if (p.lead_in)
         return;
     start_piece(s);
+    s.stamp = index < last_stamp && s.mostly_repeats ? index + 1 : 0;
+    s.known_up_to = std::min<std::uint64_t>(index + 1, last_stamp);
     std::size_t from = p.begin;
     if (p.starts_inside) {
         while (from < p.end && is_word_char(buffer[from]))
@@ -430,6 +484,7 @@ void split_piece(char* buffer, Piece& p, int worker, SplitScratch& s, KnownWords
     });
     ok = ok && check_known(s, known, met, meeting, pending, waiting);
     ok = ok && note_words(s, known, pending, waiting);
+    s.mostly_repeats = s.found.size() * new_word_bytes <= p.end - p.begin;
     p.failed = !ok || !group_found(s, p);
     forget_seen(s);
 }
@@ -707,7 +762,7 @@ void split_share(Rounds& r, int worker)
     give_back_room(r.scratch[worker]);
     for (std::size_t i; (i = r.next_piece++) < r.count;) {
         fill_piece(r.in, r.pieces[i]);
-        split_piece(r.in.buffer, r.pieces[i], worker, r.scratch[worker], r.known);
+        split_piece(r.in.buffer, r.pieces[i], i, worker, r.scratch[worker], r.known);
     }
 }
 
