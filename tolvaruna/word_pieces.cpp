@@ -15,6 +15,7 @@
 #include <barrier>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -429,8 +430,10 @@ void split_piece(char* buffer, Piece& p, std::size_t index, int worker, SplitScr
 {
     p.worker = worker;
     s.found.clear();
-    if (p.lead_in)
+    if (p.lead_in) {
+        p.failed = !group_found(s, p);
         return;
+    }
     start_piece(s);
     s.stamp = index < last_stamp && s.mostly_repeats ? index + 1 : 0;
     s.known_up_to = std::min<std::uint64_t>(index + 1, last_stamp);
@@ -596,7 +599,11 @@ Piece* cut_pieces(const Stretch& in, Growing<Piece>& room, std::size_t& total)
     if (!room.reserve(std::max<std::size_t>(total, 1)))
         return nullptr;
     Piece* pieces = room.data();
-    std::memset(pieces, 0, total * sizeof(Piece));
+    // All but the group starts, which group_found writes whole: cleared
+    // with the rest, 2 KB a piece, they took cutting on one thread from 1.7
+    // to 8 ms in all on 1 GB of text, 10 cores.
+    for (std::size_t i = 0; i < total; ++i)
+        std::memset(&pieces[i], 0, offsetof(Piece, group_start));
     if (first) {
         pieces[0].end = in.lead_in;
         pieces[0].lead_in = true;
