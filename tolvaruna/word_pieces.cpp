@@ -46,8 +46,8 @@ struct SplitScratch {
     // none, and the highest stamp that it takes as known.
     std::uint64_t stamp = 0;
     std::uint64_t known_up_to = 0;
-    // Whether the piece before found few of its words new. A
-    // piece that finds most new, as in a list of distinct words, notes none:
+    // Whether the piece before found few of its words new. A piece after one
+    // that found most new, as in a list of distinct words, notes none:
     // measured on 10 cores, writing each of them to the shared table made 12
     // million distinct numbers load 6% slower, and distinct words 11%.
     bool mostly_repeats = true;
@@ -181,10 +181,10 @@ constexpr std::uint64_t matches_no_place = ~std::uint64_t(0);
 // A stamp left from an earlier round is of a word merged then. Pieces past
 // last_stamp note none, and take all stamps.
 constexpr int stamp_shift = 56;
-// A piece that finds at most one new word in this many bytes, a quarter of
-// the words of 8 bytes, notes its new words.
-constexpr std::size_t new_word_bytes = 32;
 constexpr std::uint64_t last_stamp = 31;
+// A piece after one that found at most one new word in this many bytes, a
+// quarter of the words of 8 bytes, notes its new words.
+constexpr std::size_t new_word_bytes = 32;
 
 // The 8th byte of a word of more than held_in_place bytes, XORed with a
 // stamp, stays above last_stamp: its first bytes match no short word's place.
