@@ -177,7 +177,8 @@ constexpr std::uint64_t matches_no_place = ~std::uint64_t(0);
 // stamped at most its own as known, since the set holds it, or an earlier
 // piece offers it, or it has it itself. So fewer pieces of a round offer the
 // same new word: on 10 cores the first round of 100 MB of text offered
-// 139,000 words in place of 168,000, and the next 38,000 in place of 46,000.
+// 136,000-143,000 words in place of 167,500, and the next 38,000-39,000 in
+// place of 46,000.
 // A stamp left from an earlier round is of a word merged then. Pieces past
 // last_stamp note none, and take all stamps.
 constexpr int stamp_shift = 56;
