@@ -704,6 +704,12 @@ bool merge_piece(const Piece& p, int worker, std::size_t& added)
 // and meeting once more after, would cost more.
 constexpr std::size_t parallel_merge_from = std::size_t(1) << 12;
 
+// Where the share of chain groups of worker w of workers begins.
+int first_group(int w, int workers)
+{
+    return w * group_count / workers;
+}
+
 // One stretch on its way through the two phases, and the next ones: the
 // workers stay for all of them, meeting between phases.
 struct Rounds {
@@ -722,7 +728,17 @@ struct Rounds {
     std::size_t split = 0;    // the pieces to merge
     std::size_t offered = 0;  // the words they offer
     std::atomic<std::size_t> next_piece{0};
-    std::atomic<int> next_group{0};
+    // The next chain group to merge of each worker's share, on a line of its
+    // own. A worker merges its own share, then helps with the others': so a
+    // chain is merged by the same worker round after round, which has its
+    // index and newest words at hand (100 MB of text on 10 cores: the merges
+    // took 16.9 ms in all, against 20.1 with each group taken by whichever
+    // worker came for one next).
+    struct alignas(64) NextGroup {
+        std::atomic<int> group{0};
+    };
+    NextGroup next_group[max_workers] = {};
+    int workers = 1;
     std::atomic<bool> exhausted{false};
     std::size_t added[max_workers] = {};
     bool merge_in_parallel = false;  // this stretch's merge is a phase of its own
@@ -758,7 +774,8 @@ bool start_round(Rounds& r)
     r.result = Offered{true, r.in.length, r.in.length};
     r.pieces = cut_pieces(r.in, r.room_for_pieces, r.count);
     r.next_piece = 0;
-    r.next_group = 0;
+    for (int w = 0; w < r.workers; ++w)
+        r.next_group[w].group = first_group(w, r.workers);
     return r.pieces != nullptr;
 }
 
@@ -815,6 +832,19 @@ void fetch_group_words(const Rounds& r, std::size_t i, int g)
         __builtin_prefetch(r.pieces[i].found + r.pieces[i].group_start[g]);
 }
 
+// Adds the words of every piece that fall in chain group g, in piece order.
+// False when memory ran out.
+bool merge_group(const Rounds& r, int g, int worker, std::size_t& added)
+{
+    for (std::size_t i = 0; i < r.split; ++i) {
+        fetch_piece_group(r, i + 2 * merge_piece_lookahead, g);
+        fetch_group_words(r, i + merge_piece_lookahead, g);
+        if (!merge_piece_group(r.pieces[i], g, worker, added))
+            return false;
+    }
+    return true;
+}
+
 // The second phase, a worker's share: the words of the pieces into the set,
 // in piece order within each chain, by groups of chains.
 void merge_share(Rounds& r, int worker)
@@ -822,15 +852,12 @@ void merge_share(Rounds& r, int worker)
     // Counted here and stored once: neighbouring counters share a cache
     // line.
     std::size_t added = 0;
-    for (int g; !r.exhausted && (g = r.next_group++) < group_count;) {
-        for (std::size_t i = 0; i < r.split; ++i) {
-            fetch_piece_group(r, i + 2 * merge_piece_lookahead, g);
-            fetch_group_words(r, i + merge_piece_lookahead, g);
-            if (!merge_piece_group(r.pieces[i], g, worker, added)) {
+    for (int k = 0; k < r.workers; ++k) {
+        const int owner = (worker + k) % r.workers;
+        const int end = first_group(owner + 1, r.workers);
+        for (int g; !r.exhausted && (g = r.next_group[owner].group++) < end;)
+            if (!merge_group(r, g, worker, added))
                 r.exhausted = true;
-                break;
-            }
-        }
     }
     r.added[worker] = added;
 }
@@ -882,6 +909,7 @@ bool offer_stretches(NextStretch next, void* context)
     if (!next(context, nullptr, r.in))
         return true;
     const int workers = workers_for(r.in.length - r.in.lead_in);
+    r.workers = workers;
     if (!start_round(r))
         return false;
     std::uint64_t one_place = 0;
