@@ -742,7 +742,7 @@ struct Rounds {
     std::atomic<bool> exhausted{false};
     std::size_t added[max_workers] = {};
     bool merge_in_parallel = false;  // this stretch's merge is a phase of its own
-    bool first_round = true;  // whose reserved room is not given back before it
+    bool first_round = true;  // the stretch being offered is the first
     bool ok = true;
     bool done = false;
 };
@@ -797,8 +797,9 @@ bool start_round(Rounds& r)
 }
 
 // The first phase, a worker's share: pieces read, if need be, and split.
-// Each worker readies its own room first, all at once rather than one after
-// another between the phases (100 MB of text: 1.6-2 ms in all).
+// Each worker gives back its own room first, all at once rather than one
+// after another between the phases (100 MB of text: 1.6-2 ms in all); not
+// before the first round, whose room was reserved for it.
 void split_share(Rounds& r, int worker)
 {
     if (!r.first_round)
