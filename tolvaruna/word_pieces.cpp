@@ -242,18 +242,22 @@ std::uint64_t known_place(KnownWords known, std::uint64_t key)
     return std::atomic_ref(place_of(known, key)).load(std::memory_order_relaxed);
 }
 
+void set_known_place(KnownWords known, std::uint64_t key, std::uint64_t place)
+{
+    std::atomic_ref(place_of(known, key)).store(place, std::memory_order_relaxed);
+}
+
 void note_known(KnownWords known, const Found& word, const char* copy)
 {
     const std::uint64_t place = word.length <= held_in_place ? word_in_place(word.word, word.length)
                                                               : reinterpret_cast<std::uintptr_t>(copy) | (word.key & tag_bits);
-    std::atomic_ref(place_of(known, word.key)).store(place, std::memory_order_relaxed);
+    set_known_place(known, word.key, place);
 }
 
 // Notes a short word that a piece found new, with the piece's stamp.
 void note_new(KnownWords known, const Found& word, std::uint64_t stamp)
 {
-    const std::uint64_t place = word_in_place(word.word, word.length) | stamp << stamp_shift;
-    std::atomic_ref(place_of(known, word.key)).store(place, std::memory_order_relaxed);
+    set_known_place(known, word.key, word_in_place(word.word, word.length) | stamp << stamp_shift);
 }
 
 // Notes the words among pending[0, count) that neither the set nor the piece
