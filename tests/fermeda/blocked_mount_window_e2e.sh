@@ -27,6 +27,22 @@ click_cancel() {
     click_at_units "$window" 390 64 442 86
 }
 
+# What a program that outlived its cancel was doing: whether its window was
+# still there (the cancel never reached it) and where each of its threads
+# waited (it could not end).
+state_of() {
+    local task
+    if xdotool getwindowname "$window" > /dev/null 2>&1; then
+        echo -n "its window $window still shown, the active window $(xdotool getactivewindow 2>&1);"
+    else
+        echo -n "its window gone;"
+    fi
+    for task in /proc/"$pid"/task/*; do
+        echo -n " $(cat "$task/comm" 2>/dev/null) $(awk '{ print $3 }' "$task/stat" 2>/dev/null)" \
+            "in $(cat "$task/wchan" 2>/dev/null)"
+    done
+}
+
 # cancel NAME COMMAND...: fermeda started afresh in the mount (only it: a
 # process there waits on the mount's folder while the scan's look-up holds
 # it), its progress window awaited, COMMAND run; the program must be gone
@@ -46,7 +62,7 @@ cancel() {
         sleep 0.01
     done
     ended=$(milliseconds)
-    [ $((ended - sent)) -le 2000 ] || fail "$name: the program had not ended $((ended - sent)) ms after"
+    [ $((ended - sent)) -le 2000 ] || fail "$name: the program had not ended $((ended - sent)) ms after: $(state_of)"
     expect_exit_zero "$pid"
     pid=
     echo "$name: the blocked scan's progress window ended the program in $((ended - sent)) ms with status 0"
