@@ -54,11 +54,19 @@ find_main_dialog() {
 
 # Starts openbox, which frames windows and closes them by their close box
 # (Alt+F4), and waits until it manages the screen; sets wm to its pid.
+# The first key typed after it starts changes the keyboard map that the
+# server reports, and openbox then grabs its keys afresh: an Alt+F4 that did
+# so reached the window instead once in about 170 runs. A Shift typed here
+# spends that change; a window opened later is mapped only after openbox has
+# handled it, as it handles events in order.
 start_window_manager() {
     openbox > /dev/null 2>&1 &
     wm=$!
     for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            xdotool key shift
+            return 0
+        fi
         sleep 0.1
     done
 }
